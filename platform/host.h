@@ -1,0 +1,69 @@
+// The host interface: everything the layer needs from the machine it runs on. Two hosts
+// implement it: hosts/sdl (a real window, vsync, keyboard and audio device) and
+// hosts/headless (virtual clock, scripted keys, captured frames and audio, fault
+// injection, the trace). Exactly one is linked into a program; nothing above knows which.
+#pragma once
+#include <cstdint>
+
+namespace host {
+
+// What the host tells the layer about, from inside pump_events(). Set once by the layer
+// before the window is created; every pointer may be null.
+struct Events {
+    void (*close_requested)();       // the user closed the window: the layer posts WM_CLOSE
+    void (*mouse_moved)();           // the pointer moved over the window: WM_SETCURSOR
+    void (*surfaces_lost)();         // display memory is gone (minimised, focus lost full-screen)
+};
+void set_events(const Events& events);
+
+// ---- Window -----------------------------------------------------------------------------
+// An icon image for the window, 0xAARRGGBB pixels, rows top-down.
+struct IconImage {
+    int width;
+    int height;
+    const uint32_t* pixels;
+};
+// Creates the one window. False (with the reason on stderr for the sdl host) when it
+// cannot: no display, or a failure injected as "CreateWindowExA".
+bool create_window(const char* title, const IconImage* icon);
+void destroy_window();
+bool window_shown();                 // false while minimised: Restore then fails
+void screen_size(int* width, int* height);  // the desktop's size (headless: 640x480)
+
+// Shows one 640x480 frame of 0x00RRGGBB pixels, rows top-down, pitch 640. The sdl host
+// waits for the display's vertical refresh here; that paces the game.
+void present(const uint32_t* xrgb);
+
+// Reads the machine's events and key states; called by the layer's message functions.
+void pump_events();
+// The layer is about to report an empty queue (the program will run a frame next). The
+// headless host hands control to its driver here; it may post messages, so the layer
+// looks at the queue again afterwards.
+void idle();
+// The queue was empty and the program now runs one frame (headless: the frame counter).
+void frame_starting();
+
+// ---- Input, time, dialogs -----------------------------------------------------------------
+bool key_down(int vk);               // physical state of a Windows virtual key, as last pumped
+uint32_t ticks();                    // milliseconds, wrapping at 2^32
+void message_box(const char* caption, const char* text);  // modal, one OK button
+void debug_output(const char* text); // the debugger's output (sdl: stderr if TUBLO_DEBUG set)
+
+// ---- Audio ---------------------------------------------------------------------------------
+// The mixer the host pulls from: fill `frames` stereo frames of 16-bit samples at 44100 Hz.
+using MixFunction = void (*)(int16_t* out, int frames, void* user);
+// Opens the output device; false when there is none (or headless audio is switched off).
+bool audio_open(MixFunction mix, void* user);
+void audio_close();
+// Held by the layer while it changes what the mixer reads (sdl: the audio thread's lock).
+void audio_lock();
+void audio_unlock();
+
+// ---- Testing hooks (no-ops on the sdl host) ------------------------------------------------
+// True when a failure was injected for this call of the named operation (each call counts).
+bool should_fail(const char* operation);
+bool trace_enabled();
+// One trace line without its frame prefix and line feed, e.g. `ds play 2`.
+void trace(const char* line);
+
+}  // namespace host
