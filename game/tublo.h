@@ -66,7 +66,7 @@ void DrawMonsters();
 void DrawBullets();
 void DrawStatus();
 void DrawPickups();
-void DrawTextA(int x, int y, char* string, int size);
+void DrawTextA(int x, int y, const char* string, int size);  // const: callers pass literals
 
 // ---- Sequencer music -----------------------------------------------------------------------
 void Open_Music();
