@@ -29,6 +29,7 @@ bool create_window(const char* title, const IconImage* icon);
 void destroy_window();
 bool window_shown();                 // false while minimised: Restore then fails
 void screen_size(int* width, int* height);  // the desktop's size (headless: 640x480)
+void show_cursor(bool visible);      // the mouse pointer over the window
 
 // Shows one 640x480 frame of 0x00RRGGBB pixels, rows top-down, pitch 640. The sdl host
 // waits for the display's vertical refresh here; that paces the game.

@@ -1,0 +1,20 @@
+// Finishing and encoding of synthesised sounds as canonical 44-byte-header PCM WAVs:
+// the only layout the game's loader reads (RIFF, WAVE, a 16-byte fmt chunk, then data).
+// Mono 16-bit only; called by tublo-sfx once per sound after rendering.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sfx {
+
+constexpr double kPeak = 0.89125093813374556;  // -1 dBFS
+
+// Takes out any DC, fades both ends (seconds) so the sound starts and stops without a
+// click, and scales the loudest sample to kPeak. A silent buffer stays silent.
+void finish(std::vector<double>& samples, uint32_t rate, double fade_in, double fade_out);
+
+// The whole WAV file image: the 44-byte header and the samples as 16-bit little-endian.
+std::vector<uint8_t> wav_image(const std::vector<double>& samples, uint32_t rate);
+
+}  // namespace sfx
