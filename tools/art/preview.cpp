@@ -18,15 +18,15 @@ const char* const kLevel[15] = {
     "00000000000000000000",
     "00056000000000000560",
     "00000000000000000000",
-    "00000000000560000000",
     "00000000000000000000",
+    "00000000000056000000",
     "00000000000000000000",
     "00000000000000000000",
     "01230000000000000000",
     "00400000000bbbb00000",
     "00400000000000000000",
     "00400000000000012300",
-    "00400789000000004000",
+    "00400789000000004789",
     "aaaaaaaaa000aaaaaaaa",
     "aaaaaaaaa000aaaaaaaa",
 };
@@ -35,12 +35,12 @@ struct Sprite {
     int x, y, direction, frame;
 };
 const Sprite kPlayer = {160, 384, 1, 0};
-const Sprite kMonsters[] = {{448, 384, 0, 1}, {384, 256, 0, 0}};
+const Sprite kMonsters[] = {{448, 384, 0, 1}, {384, 256, 1, 0}};
 const int kBullets[][2] = {{210, 399}, {260, 399}, {310, 399}};
 struct Pickup {
     int x, y, type;
 };
-const Pickup kPickups[] = {{352, 256, 0}, {416, 256, 3}, {96, 384, 4}, {544, 384, 5}, {576, 384, 6}, {608, 384, 1}};
+const Pickup kPickups[] = {{352, 256, 0}, {416, 256, 3}, {96, 384, 4}, {608, 384, 5}, {576, 320, 6}, {448, 256, 1}, {256, 384, 2}};
 
 void text(Image& dst, const Image& font, int x, int y, const char* s) {
     for (int i = 0; s[i]; ++i) {
@@ -105,7 +105,8 @@ Image sample_screen(const Sheets& s, const ColourTable& palette) {
     for (int i = 0; i < 3; ++i) blit(scr, 512 + 16 * i, 0, s.status, 16 + 16 * i, 0, 16, 16, true);
     blit(scr, 560, 0, s.status, 64, 0, 16, 16, true);
     text(scr, s.font, 576, 0, "15");
-    text(scr, s.font, 96, 64, "Tublo: Level 1!");
+    text(scr, s.font, 152, 96, "Tublo: Level 1!");
+    text(scr, s.font, 120, 128, "Score 0123456789");
     text(scr, s.font, 0, 460, "FPS:60");
     for (const Pickup& p : kPickups) blit(scr, p.x, p.y, s.pickups, 32 * p.type, 0, 32, 32, true);
     for (Rgb& c : scr.px) c = nearest(palette, c);

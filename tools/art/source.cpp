@@ -161,6 +161,8 @@ Image load_font(const std::string& path, const Legend& legend) {
     Image img;
     int cw = 16, ch = 16, scale = 1, ox = 0, oy = 0;
     std::vector<Rgb> ramp;
+    Rgb shadow = kBlack;
+    int sdx = 0, sdy = 0;
     std::vector<std::vector<std::string>> glyphs(128);
     std::vector<std::size_t> glyph_line(128);
     std::vector<int> n;
@@ -183,6 +185,11 @@ Image load_font(const std::string& path, const Legend& legend) {
             scale = n[0];
         } else if (command(s, "origin", n) && n.size() == 2) {
             ox = n[0], oy = n[1];
+        } else if (s.rfind("shadow ", 0) == 0) {
+            std::istringstream is(s.substr(7));
+            std::string c;
+            if (!(is >> c >> sdx >> sdy)) l.fail(i, "expected \"shadow <char> dx dy\"");
+            shadow = colour_of(l, i, legend, c[0]);
         } else if (s.rfind("ramp", 0) == 0) {
             std::istringstream is(s.substr(4));
             std::string c;
@@ -199,17 +206,20 @@ Image load_font(const std::string& path, const Legend& legend) {
         const std::vector<std::string>& rows = glyphs[std::size_t(from)];
         if (rows.empty()) continue;
         if (rows.size() > ramp.size()) l.fail(glyph_line[std::size_t(from)], "glyph taller than the ramp");
-        if (int(rows[0].size()) * scale + ox > cw || int(rows.size()) * scale + oy > ch)
-            l.fail(glyph_line[std::size_t(from)], "glyph does not fit its cell");
         int cx = (code - 32) % columns * cw + ox, cy = (code - 32) / columns * ch + oy;
-        for (std::size_t y = 0; y < rows.size(); ++y)
-            for (std::size_t x = 0; x < rows[y].size(); ++x) {
-                if (rows[y][x] == '.') continue;
-                if (rows[y][x] != '#') l.fail(glyph_line[std::size_t(from)] + 1 + y, "glyph rows hold only '#' and '.'");
-                for (int a = 0; a < scale; ++a)
-                    for (int b = 0; b < scale; ++b)
-                        img.at(cx + int(x) * scale + b, cy + int(y) * scale + a) = ramp[y];
-            }
+        if (cy + ch - oy > img.height) l.fail(glyph_line[std::size_t(from)], "the sheet has no cell for this glyph");
+        // Shadow first, then the ink over it, each pixel of the grid a scale x scale block.
+        for (int pass = shadow == kBlack ? 1 : 0; pass < 2; ++pass)
+            for (std::size_t y = 0; y < rows.size(); ++y)
+                for (std::size_t x = 0; x < rows[y].size(); ++x) {
+                    if (rows[y][x] == '.') continue;
+                    if (rows[y][x] != '#') l.fail(glyph_line[std::size_t(from)] + 1 + y, "glyph rows hold only '#' and '.'");
+                    int px = cx + int(x) * scale + (pass ? 0 : sdx), py = cy + int(y) * scale + (pass ? 0 : sdy);
+                    if (px < cx - ox || py < cy - oy || px + scale > cx - ox + cw || py + scale > cy - oy + ch)
+                        l.fail(glyph_line[std::size_t(from)], "glyph or its shadow does not fit its cell");
+                    for (int a = 0; a < scale; ++a)
+                        for (int b = 0; b < scale; ++b) img.at(px + b, py + a) = pass ? ramp[y] : shadow;
+                }
     }
     return img;
 }
