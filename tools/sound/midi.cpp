@@ -27,10 +27,10 @@ struct PartSetup {
 };
 
 const PartSetup kSetup[kPartCount] = {
-    {"Lead", 0, 80, 100, 64},    // Square Lead: the chiptune melody
-    {"Bass", 1, 38, 105, 60},    // Synth Bass 1
-    {"Chords", 2, 89, 70, 72},   // Warm Pad
-    {"Drums", 9, 0, 100, 64},    // Standard Kit on the percussion channel
+    {"Lead", 0, 80, 110, 64},    // Square Lead: the chiptune melody
+    {"Bass", 1, 38, 112, 60},    // Synth Bass 1
+    {"Chords", 2, 89, 80, 72},   // Warm Pad
+    {"Drums", 9, 0, 110, 64},    // Standard Kit on the percussion channel
 };
 
 // Note gate as a share of the written length: a little detached keeps it bouncy.
