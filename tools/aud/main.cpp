@@ -13,7 +13,7 @@ namespace {
 
 const char kUsage[] =
     "usage: tublo-aud build OUT FILE...     pack FILEs (named by their base names) into OUT\n"
-    "       tublo-aud list PACK             show name, size, compression type, offset per entry\n"
+    "       tublo-aud list PACK             per entry: name, size, compression type, header offset\n"
     "       tublo-aud extract PACK NAME OUT write entry NAME of PACK to OUT\n";
 
 int usage(const char* why) {
