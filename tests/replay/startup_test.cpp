@@ -1,0 +1,100 @@
+// Start-up and shutdown seen from outside: every display failure ends with exactly one
+// "DirectDraw Init FAILED" box and exit code 0, a missing level file with a close request
+// and "Unable to Load the Level", and a normal run closes cleanly when asked.
+#include <gtest/gtest.h>
+
+#include "replay_run.h"
+
+using replay_test::GameDir;
+using replay_test::Run;
+using replay_test::run_replay;
+
+namespace {
+
+const char kInitFailed[] = "msgbox \"Tublo v0.1 BETA\" \"DirectDraw Init FAILED\"";
+
+TEST(Startup, NormalRunShowsTitleAndClosesOnRequest) {
+    GameDir dir;
+    Run run = run_replay(dir, "frames 3\nstate s.json\n");
+    EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_EQ(run.count("msgbox"), 0);
+    EXPECT_TRUE(run.has("displaymode 640 480 "));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_NE(run.index_of("close"), std::string::npos);
+    EXPECT_EQ(run.trace.back().substr(run.trace.back().find(' ') + 1), "exit 0");
+    std::string state = replay_test::read_file(dir.file("s.json"));
+    EXPECT_EQ(replay_test::json_int(state, "GameState"), 1);
+    EXPECT_EQ(replay_test::json_int(state, "frame"), 3);
+}
+
+TEST(Startup, WindowFailureEndsSilently) {
+    GameDir dir;
+    Run run = run_replay(dir, "frames 3\n", "--fail CreateWindowExA");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.count("msgbox"), 0);
+    EXPECT_FALSE(run.has("displaymode"));
+}
+
+class DisplayFailure : public testing::TestWithParam<const char*> {};
+
+TEST_P(DisplayFailure, ShowsOneBoxAndExitsZero) {
+    GameDir dir;
+    Run run = run_replay(dir, "frames 3\nstate s.json\n", std::string("--fail ") + GetParam());
+    EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_EQ(run.count("msgbox"), 1);
+    EXPECT_EQ(run.count(kInitFailed), 1);
+    // The game never ran a frame: the box came during start-up.
+    std::string state = replay_test::read_file(dir.file("s.json"));
+    EXPECT_EQ(replay_test::json_int(state, "frame"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDisplayStep, DisplayFailure,
+                         testing::Values("DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
+                                         "CreateSurface:1", "GetAttachedSurface", "CreateSurface:2",
+                                         "CreateSurface:3", "CreateSurface:4", "CreateSurface:5",
+                                         "CreateSurface:6", "CreateSurface:7"));
+
+TEST(Startup, MissingLevelFileClosesAfterItsMessage) {
+    GameDir dir;
+    dir.remove("levels.dat");
+    Run run = run_replay(dir, "frames 3\n");
+    EXPECT_EQ(run.exit_code, 0);
+    size_t close = run.index_of("close");
+    size_t box = run.index_of("msgbox \"Debug Message\" \"Unable to Load the Level\"");
+    ASSERT_NE(close, std::string::npos);
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_LT(close, box);
+    EXPECT_EQ(run.count("msgbox"), 1);
+    EXPECT_EQ(run.trace[box].substr(0, 2), "0 ");
+}
+
+TEST(Startup, MissingSettingsFileAsksForDepthZeroAndFails) {
+    GameDir dir;
+    dir.remove("tublo.ini");
+    Run run = run_replay(dir, "frames 3\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.has("displaymode 640 480 0 0x"));
+    EXPECT_EQ(run.count(kInitFailed), 1);
+}
+
+TEST(Runner, RefusesAScriptItCannotRead) {
+    GameDir dir;
+    Run run = run_replay(dir, "frames 2\njump 3\n");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.stderr_text.find("line 2"), std::string::npos) << run.stderr_text;
+    run = run_replay(dir, "press SPACE PLUGH\n");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.stderr_text.find("line 1"), std::string::npos);
+}
+
+TEST(Runner, OutputsAfterTheGameEndedStillWriteTheFinalState) {
+    GameDir dir;
+    // ESC quits during play; the frames after that are skipped, the state still written.
+    Run run = run_replay(dir, "frames 1\npress SPACE\nframes 1\nrelease SPACE\npress ESC\nframes 50\nstate s.json\n");
+    EXPECT_EQ(run.exit_code, 0);
+    std::string state = replay_test::read_file(dir.file("s.json"));
+    EXPECT_EQ(replay_test::json_int(state, "GameState"), 2);
+    EXPECT_LT(replay_test::json_int(state, "frame"), 10);
+}
+
+}  // namespace
