@@ -43,6 +43,10 @@ void pump_events();
 void idle();
 // The queue was empty and the program now runs one frame (headless: the frame counter).
 void frame_starting();
+// GetMessageA found the queue empty: sleep until the machine has an event or max_ms have
+// passed (sdl). The headless host returns at once; with no idle hook to post anything it
+// stops the program, since nothing could ever arrive.
+void wait_events(int max_ms);
 
 // ---- Input, time, dialogs -----------------------------------------------------------------
 bool key_down(int vk);               // physical state of a Windows virtual key, as last pumped

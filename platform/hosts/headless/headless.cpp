@@ -1,0 +1,248 @@
+// The headless host: no window, no device, no real time. The driver (headless.h) sets
+// the keys and the clock and reads back what a user would have seen and heard; message
+// boxes are answered at once; faults are injected by call count. Single-threaded: the
+// mixer runs inside advance_clock, so the audio lock has nothing to guard.
+#include "headless.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host.h"
+
+// The window and message layer keeps state across runs of WinMain; reset() clears it too.
+// Weak, so a program that never links the layer's window functions still links.
+namespace tublo::win32 {
+void reset() __attribute__((weak));
+}
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kMixChunk = 1024;                        // stereo frames mixed per mixer call
+constexpr size_t kCaptureReserve = 44100 * 2 * 120;    // two minutes of samples up front
+constexpr int kMaxOperations = 32;
+constexpr int kMaxArmed = 16;
+constexpr int kMaxOperationName = 48;
+
+struct Operation {
+    char name[kMaxOperationName];
+    int calls;
+    int armed[kMaxArmed];
+    int armed_count;
+};
+
+struct State {
+    host::Events events;
+    bool window;
+    bool shown;
+    bool cursor;
+    bool keys[256];
+    uint32_t clock;
+    uint32_t audio_tenths;   // tenths of a sample frame owed to the next advance
+    uint64_t frames;
+    bool presented;
+    void (*idle_hook)(void*);
+    void* idle_user;
+    bool audio_enabled;
+    bool capture_on;
+    host::MixFunction mix;
+    void* mix_user;
+    std::FILE* trace;
+    int message_boxes;
+    char last_box[1024];
+    char title[256];
+    int icon_width;
+    Operation operations[kMaxOperations];
+    int operation_count;
+};
+
+State g;
+uint32_t g_frame[kWidth * kHeight];
+int16_t g_mix_buffer[kMixChunk * 2];
+
+std::vector<int16_t>& capture() {
+    static std::vector<int16_t> samples;
+    return samples;
+}
+
+Operation* find_operation(const char* name, bool create) {
+    for (int i = 0; i < g.operation_count; ++i)
+        if (std::strcmp(g.operations[i].name, name) == 0) return &g.operations[i];
+    if (!create || g.operation_count == kMaxOperations || std::strlen(name) >= kMaxOperationName) return nullptr;
+    Operation& op = g.operations[g.operation_count++];
+    std::memset(&op, 0, sizeof op);
+    std::strcpy(op.name, name);
+    return &op;
+}
+
+void copy_text(char* out, size_t size, const char* text) {
+    std::snprintf(out, size, "%s", text ? text : "");
+}
+
+}  // namespace
+
+// ---- The driver ------------------------------------------------------------------------------
+
+namespace headless {
+
+void reset() {
+    std::memset(&g, 0, sizeof g);
+    g.shown = true;
+    g.cursor = true;
+    g.audio_enabled = true;
+    g.capture_on = true;
+    capture().clear();
+    if (capture().capacity() < kCaptureReserve) capture().reserve(kCaptureReserve);
+    if (tublo::win32::reset) tublo::win32::reset();
+}
+
+void set_key(int vk, bool down) {
+    if (vk >= 0 && vk < 256) g.keys[vk] = down;
+}
+
+void release_all_keys() { std::memset(g.keys, 0, sizeof g.keys); }
+
+void request_close() {
+    if (g.window && g.events.close_requested) g.events.close_requested();
+}
+
+void move_mouse() {
+    if (g.window && g.events.mouse_moved) g.events.mouse_moved();
+}
+
+void set_window_shown(bool shown) { g.shown = shown; }
+
+void set_clock(uint32_t ms) { g.clock = ms; }
+
+void advance_clock(uint32_t ms) {
+    g.clock += ms;
+    uint64_t tenths = static_cast<uint64_t>(ms) * 441 + g.audio_tenths;
+    g.audio_tenths = static_cast<uint32_t>(tenths % 10);
+    if (!g.mix) return;
+    for (uint64_t left = tenths / 10; left > 0;) {
+        int n = left < kMixChunk ? static_cast<int>(left) : kMixChunk;
+        g.mix(g_mix_buffer, n, g.mix_user);
+        if (g.capture_on) capture().insert(capture().end(), g_mix_buffer, g_mix_buffer + 2 * n);
+        left -= n;
+    }
+}
+
+uint32_t clock() { return g.clock; }
+
+void set_idle_hook(void (*hook)(void* user), void* user) {
+    g.idle_hook = hook;
+    g.idle_user = user;
+}
+
+uint64_t frame_count() { return g.frames; }
+const uint32_t* last_frame() { return g.presented ? g_frame : nullptr; }
+bool cursor_visible() { return g.cursor; }
+int message_box_count() { return g.message_boxes; }
+std::string last_message_box() { return g.last_box; }
+std::string window_title() { return g.window ? g.title : ""; }
+int window_icon_width() { return g.window ? g.icon_width : 0; }
+
+void arm_failure(const char* operation, int nth) {
+    Operation* op = operation ? find_operation(operation, true) : nullptr;
+    if (op && nth >= 1 && op->armed_count < kMaxArmed) op->armed[op->armed_count++] = nth;
+}
+
+void lose_surfaces() {
+    if (g.events.surfaces_lost) g.events.surfaces_lost();
+}
+
+void set_audio_enabled(bool on) { g.audio_enabled = on; }
+void set_audio_capture(bool on) { g.capture_on = on; }
+const std::vector<int16_t>& captured_audio() { return capture(); }
+
+void set_trace(std::FILE* out) { g.trace = out; }
+
+void trace_line(const char* line) {
+    if (!g.trace) return;
+    std::fprintf(g.trace, "%llu %s\n", static_cast<unsigned long long>(g.frames), line);
+    std::fflush(g.trace);
+}
+
+}  // namespace headless
+
+// ---- The host interface ------------------------------------------------------------------------
+
+namespace host {
+
+void set_events(const Events& events) { g.events = events; }
+
+bool create_window(const char* title, const IconImage* icon) {
+    g.window = true;
+    copy_text(g.title, sizeof g.title, title);
+    g.icon_width = icon ? icon->width : 0;
+    return true;
+}
+
+void destroy_window() { g.window = false; }
+bool window_shown() { return g.shown; }
+
+void screen_size(int* width, int* height) {
+    if (width) *width = kWidth;
+    if (height) *height = kHeight;
+}
+
+void show_cursor(bool visible) { g.cursor = visible; }
+
+void present(const uint32_t* xrgb) {
+    if (!xrgb) return;
+    std::memcpy(g_frame, xrgb, sizeof g_frame);
+    g.presented = true;
+}
+
+void pump_events() {}
+
+void idle() {
+    if (g.idle_hook) g.idle_hook(g.idle_user);
+}
+
+void frame_starting() { ++g.frames; }
+
+void wait_events(int) {
+    if (g.idle_hook) return;
+    std::fprintf(stderr, "headless host: GetMessageA would wait for ever (empty queue, no idle hook)\n");
+    std::abort();
+}
+
+bool key_down(int vk) { return vk >= 0 && vk < 256 && g.keys[vk]; }
+uint32_t ticks() { return g.clock; }
+
+void message_box(const char* caption, const char* text) {
+    ++g.message_boxes;
+    std::snprintf(g.last_box, sizeof g.last_box, "%s|%s", caption ? caption : "", text ? text : "");
+}
+
+void debug_output(const char*) {}
+
+bool audio_open(MixFunction mix, void* user) {
+    if (!g.audio_enabled || !mix) return false;
+    g.mix = mix;
+    g.mix_user = user;
+    return true;
+}
+
+void audio_close() {
+    g.mix = nullptr;
+    g.mix_user = nullptr;
+}
+
+void audio_lock() {}
+void audio_unlock() {}
+
+bool should_fail(const char* operation) {
+    Operation* op = operation ? find_operation(operation, true) : nullptr;
+    if (!op) return false;
+    ++op->calls;
+    for (int i = 0; i < op->armed_count; ++i)
+        if (op->armed[i] == op->calls) return true;
+    return false;
+}
+
+bool trace_enabled() { return g.trace != nullptr; }
+void trace(const char* line) { headless::trace_line(line); }
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// The driver's side of the headless host: what the replay runner, the tests and the
+// benchmarks use to play the user and the machine. A virtual clock, scripted key states,
+// the last presented frame, audio mixed as the clock advances, fault injection, the trace.
+// Everything runs on the caller's thread; nothing here is safe to call from another.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+// A fresh host, and a fresh window and message layer with it: keys up, clock 0, no faults
+// armed, no trace, frame count 0, audio on, capture on and empty, window shown, cursor
+// shown, no idle hook, no message boxes. Call before each run of WinMain or each test.
+void reset();
+
+// ---- The user ------------------------------------------------------------------------------
+void set_key(int vk, bool down);  // a Windows virtual-key code, 0-255
+void release_all_keys();
+void request_close();             // the window's close button: WM_CLOSE is posted now
+void move_mouse();                // the pointer moves over the window: WM_SETCURSOR is sent now
+void set_window_shown(bool shown);  // false: minimised (surface restores fail until shown)
+
+// ---- Time ------------------------------------------------------------------------------------
+// Setting the clock mixes nothing; advancing it mixes ms * 44.1 stereo frames (the fraction
+// carried to the next advance) from the audio mixer, when one is open, into the capture.
+void set_clock(uint32_t ms);
+void advance_clock(uint32_t ms);
+uint32_t clock();
+
+// Called from inside the message functions each time they find the queue empty, before
+// they report it: the runner runs its script there (posting messages, pressing keys,
+// advancing the clock). Null: none.
+void set_idle_hook(void (*hook)(void* user), void* user);
+
+// ---- What the program showed ------------------------------------------------------------------
+uint64_t frame_count();         // frames the message loop has started (calls of Critical)
+const uint32_t* last_frame();   // the last presented 640x480 frame, 0x00RRGGBB top-down; null before one
+bool cursor_visible();
+int message_box_count();
+std::string last_message_box(); // "caption|text" of the last message box, "" before one
+std::string window_title();     // the open window's title, "" when there is none
+int window_icon_width();        // width of the open window's icon, 0 without one
+
+// ---- Faults and the machine ------------------------------------------------------------------
+// The nth call (1 = the first) of `operation` (a name such as "CreateWindowExA" or "DSLock")
+// fails; arm several times for several calls. Calls are counted from reset().
+void arm_failure(const char* operation, int nth);
+void lose_surfaces();           // display memory is gone: every surface is lost now
+void set_audio_enabled(bool on);  // off: opening the audio device fails (no driver)
+void set_audio_capture(bool on);  // off: mixed audio is thrown away (for benchmarks)
+const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
+
+// ---- The trace ---------------------------------------------------------------------------------
+// Trace lines go to `out` as "<frame> <line>\n", flushed at once; null switches it off.
+void set_trace(std::FILE* out);
+void trace_line(const char* line);  // one line with the frame prefix (the runner's `exit`)
+
+}  // namespace headless

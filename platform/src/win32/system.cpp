@@ -1,0 +1,90 @@
+// The small system services: GetSystemMetrics (screen size only), MessageBoxA (one OK
+// button, whatever the style asks), GetAsyncKeyState (the down bit only), GetTickCount,
+// OutputDebugStringA, GetModuleHandleA (the program itself only), and the layer's
+// "not supported" notice, said once per thing.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "host.h"
+#include "trace.h"
+#include "win32.h"
+
+namespace tublo::win32 {
+namespace {
+
+constexpr int kMaxNotices = 64;
+const char* g_said[kMaxNotices];
+int g_said_count = 0;
+
+}  // namespace
+
+void say_unsupported(const char* what) {
+    for (int i = 0; i < g_said_count; ++i)
+        if (std::strcmp(g_said[i], what) == 0) return;
+    if (g_said_count < kMaxNotices) g_said[g_said_count++] = what;
+    char text[256];
+    std::snprintf(text, sizeof text, "Tublo platform: %s is not supported\n", what);
+    OutputDebugStringA(text);
+}
+
+void reset_notices() { g_said_count = 0; }
+
+bool same_name(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+        if (!*a) return true;
+    }
+}
+
+void reset() {
+    reset_windows();
+    reset_queue();
+    reset_cursors();
+    reset_notices();
+}
+
+}  // namespace tublo::win32
+
+using namespace tublo::win32;
+
+int WINAPI GetSystemMetrics(int nIndex) {
+    int width = 0, height = 0;
+    switch (nIndex) {
+        case SM_CXSCREEN: host::screen_size(&width, &height); return width;
+        case SM_CYSCREEN: host::screen_size(&width, &height); return height;
+        default:
+            say_unsupported("GetSystemMetrics: metrics other than the screen size");
+            return 0;
+    }
+}
+
+int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT) {
+    const char* caption = lpCaption ? lpCaption : "Error";  // Windows' caption for a null one
+    const char* text = lpText ? lpText : "";
+    tublo::tracef("msgbox \"%s\" \"%s\"", tublo::c_escape(caption).c_str(), tublo::c_escape(text).c_str());
+    host::message_box(caption, text);
+    return IDOK;
+}
+
+// Only bit 15 (down now) is kept: the "pressed since the last call" bit is unreliable on
+// Windows too, and the game never reads it.
+SHORT WINAPI GetAsyncKeyState(int vKey) {
+    if (vKey < 0 || vKey > 0xFF) return 0;
+    return host::key_down(vKey) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+DWORD WINAPI GetTickCount(void) { return host::ticks(); }
+
+void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
+    if (!lpOutputString) return;
+    host::debug_output(lpOutputString);
+    tublo::tracef("debug \"%s\"", tublo::c_escape(lpOutputString).c_str());
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+    if (!lpModuleName) return module_handle();
+    say_unsupported("GetModuleHandleA: modules other than the program");
+    return nullptr;  // ERROR_MOD_NOT_FOUND
+}

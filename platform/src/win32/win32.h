@@ -1,0 +1,48 @@
+// What the Win32 part of the layer shares inside the layer: the fixed handle values it
+// hands out, the icons it decoded, the "not supported" notice and the reset used by the
+// headless host. The game never sees this header; it sees only <windows.h>.
+#pragma once
+#include <windows.h>
+
+#include "host.h"
+
+namespace tublo::win32 {
+
+// ---- Handle values ----------------------------------------------------------------------
+// Handles that are not backed by memory are small fixed numbers, all below 0x10000 where
+// no heap pointer can live, so the other areas (GDI) can tell them from their own objects.
+// The program's one module, at the address Windows loads a program's image at. Returned by
+// GetModuleHandleA(NULL); FindResourceA and LoadIconA accept it (and NULL) as the module.
+inline HMODULE module_handle() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x00400000)); }
+
+// True for the handles GetStockObject returns (brushes, pens, fonts, the default palette).
+// GDI calls it so that DeleteObject and SelectObject treat stock objects as Windows does.
+bool is_stock_object(HGDIOBJ object);
+
+// The decoded picture of an icon from LoadIconA, or null for a stock icon or cursor
+// (which have no picture of their own). CreateWindowExA passes it to the host.
+const host::IconImage* icon_image(HICON icon);
+
+// Compares two names as Windows compares class and resource names: without regard to case.
+bool same_name(const char* a, const char* b);
+
+// ---- Notices ---------------------------------------------------------------------------------
+// Says once, through the debug output, that `what` (an API call or a use of one) is not
+// supported; the caller then returns the call's documented failure code.
+void say_unsupported(const char* what);
+
+// ---- Resetting ---------------------------------------------------------------------------------
+// Forgets every window, class, posted message, quit request, cursor and loaded icon without
+// sending anything, so one test program can run WinMain again and again. Called by
+// headless::reset(); never by the game. Each piece below resets one file's state.
+void reset();
+void reset_windows();
+void reset_queue();
+void reset_cursors();
+void reset_notices();
+
+// ---- Between the window and queue files ------------------------------------------------------
+// Drops every posted message addressed to a window that has just been destroyed.
+void purge_messages(HWND hwnd);
+
+}  // namespace tublo::win32
