@@ -6,6 +6,8 @@
 // ---- Wave formats -------------------------------------------------------------------------
 #define WAVE_FORMAT_PCM 1
 
+// Byte-packed as on Windows: WAVEFORMAT is 14 bytes, PCMWAVEFORMAT 16, WAVEFORMATEX 18.
+#pragma pack(push, 1)
 typedef struct waveformat_tag {
     WORD wFormatTag;
     WORD nChannels;
@@ -29,7 +31,9 @@ typedef struct tWAVEFORMATEX {
     WORD wBitsPerSample;
     WORD cbSize;  // extra bytes after the record; not read for WAVE_FORMAT_PCM
 } WAVEFORMATEX, *LPWAVEFORMATEX;
+#pragma pack(pop)
 typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
+static_assert(sizeof(PCMWAVEFORMAT) == 16 && sizeof(WAVEFORMATEX) == 18, "wave format records are packed");
 
 // ---- MCI ----------------------------------------------------------------------------------
 typedef DWORD MCIERROR;
