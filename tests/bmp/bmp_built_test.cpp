@@ -154,6 +154,7 @@ std::vector<Malformed> malformed() {
       {"JPEG compression", with([](DibSpec& s) { s.compression = 4; })},
       {"bitfields at 8 bits", with([](DibSpec& s) { s.compression = kBitfields, s.masks = {0xE0, 0x1C, 0x03}; })},
       {"RLE8 at 4 bits", with([](DibSpec& s) { s.compression = kRle8, s.bitCount = 4; })},
+      {"16 bits under a core header", [] { return direct(16, 1, {0, 0, 0, 0}, {}, 12); }},
       {"64-byte header", with([](DibSpec& s) { s.headerSize = 64; })},
       {"pixel data a byte short", with([](DibSpec& s) { s.bits.pop_back(); })},
       {"width above 16384", [] { return rle8(16385, 1, {0, 1}); }},

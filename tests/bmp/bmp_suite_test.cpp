@@ -23,9 +23,12 @@ namespace {
 
 fs::path suite_dir() { return fs::path(TUBLO_TESTDATA_DIR) / "bmpsuite"; }
 
+// Exactly as large as the file, so the sanitizers see any read past its end.
 std::vector<uint8_t> read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  bytes.shrink_to_fit();
+  return bytes;
 }
 
 std::vector<fs::path> bmp_files(const char* folder) {
@@ -161,8 +164,7 @@ TEST(BmpSuite, BadAndQuestionableFilesAreRefusedOrWellFormed) {
       if (folder[0] == 'b') {
         EXPECT_NE(it, expectations().end()) << "bad file without a decision";
       }
-      std::vector<uint8_t> bytes = read_bytes(file);
-      bytes.shrink_to_fit();  // exact size, so the sanitizers see any read past the end
+      const std::vector<uint8_t> bytes = read_bytes(file);
       const auto img = tublo::gdi::decode_bmp_file(bytes.data(), bytes.size());
       if (want == Want::Refused) {
         EXPECT_FALSE(img);

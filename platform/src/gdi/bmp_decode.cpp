@@ -5,6 +5,7 @@
 #include "gdi/bmp_decode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tublo::gdi {
 namespace {
@@ -58,6 +59,8 @@ struct Header {
 bool valid_format(const Header& h) {
   switch (h.compression) {
     case kBiRgb:
+      if (h.size == kCoreHeaderSize)  // the OS/2 core header knows no 16- or 32-bit form
+        return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 24;
       return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 16 ||
              h.bitCount == 24 || h.bitCount == 32;
     case kBiRle8: return h.bitCount == 8 && !h.topDown;  // RLE has no top-down form
