@@ -120,7 +120,8 @@ public:
             const std::vector<unsigned char>& data = resources_[i].data;
             out << "alignas(8) const unsigned char resource" << i << "[" << (data.empty() ? 1 : data.size())
                 << "] = {";
-            for (size_t b = 0; b < data.size(); ++b) out << (b % 24 ? "," : "\n") << static_cast<int>(data[b]);
+            for (size_t b = 0; b < data.size(); ++b)
+                out << (b == 0 ? "\n" : b % 24 ? "," : ",\n") << static_cast<int>(data[b]);
             out << "};\n";
         }
         out << "}  // namespace\n\nnamespace tublo {\n\nconst ResourceEntry resource_table[] = {\n";

@@ -5,11 +5,7 @@
 #include <optional>
 #include <vector>
 
-#if __has_include("gdi/ico_decode.h")
 #include "gdi/ico_decode.h"
-#define TUBLO_HAVE_ICO_DECODE 1
-#endif
-
 #include "host.h"
 #include "win32.h"
 
@@ -66,7 +62,6 @@ HICON load_icon_resource(HINSTANCE instance, LPCSTR name) {
         say_unsupported("LoadIconA: more than 8 icons");
         return nullptr;
     }
-#ifdef TUBLO_HAVE_ICO_DECODE
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, res)));
     std::optional<gdi::DecodedImage> decoded = gdi::decode_ico(data, SizeofResource(instance, res), kIconSize);
     if (!decoded) return nullptr;  // ERROR_RESOURCE_DATA_NOT_FOUND: not an icon we can read
@@ -75,10 +70,6 @@ HICON load_icon_resource(HINSTANCE instance, LPCSTR name) {
     icon.pixels = std::move(decoded->pixels);
     icon.image = host::IconImage{decoded->width, decoded->height, icon.pixels.data()};
     return handle_at<HICON>(kIconBase, free_slot);
-#else
-    say_unsupported("LoadIconA: icon resources (no icon decoder)");
-    return nullptr;
-#endif
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void say_unsupported(const char* what) {
         if (std::strcmp(g_said[i], what) == 0) return;
     if (g_said_count < kMaxNotices) g_said[g_said_count++] = what;
     char text[256];
-    std::snprintf(text, sizeof text, "Tublo platform: %s is not supported\n", what);
+    std::snprintf(text, sizeof text, "Tublo platform: not supported: %s\n", what);
     OutputDebugStringA(text);
 }
 

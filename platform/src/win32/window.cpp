@@ -4,11 +4,7 @@
 // time, because the host has one; classes are kept in a small fixed table.
 #include <cstring>
 
-#if __has_include("ddraw/lost.h")
 #include "ddraw/lost.h"
-#define TUBLO_HAVE_DDRAW_LOST 1
-#endif
-
 #include "host.h"
 #include "trace.h"
 #include "win32.h"
@@ -83,11 +79,7 @@ void on_mouse_moved() {
         DefWindowProcA(hwnd, WM_SETCURSOR, self, kClientMouseMove);
 }
 
-void on_surfaces_lost() {
-#ifdef TUBLO_HAVE_DDRAW_LOST
-    tublo::ddraw::mark_all_surfaces_lost();
-#endif
-}
+void on_surfaces_lost() { tublo::ddraw::mark_all_surfaces_lost(); }
 
 }  // namespace
 

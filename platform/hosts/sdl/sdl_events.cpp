@@ -1,0 +1,150 @@
+// The sdl host's events, keyboard and clock: SDL's events become the layer's (close,
+// pointer moved, display lost), Alt+Enter and Alt+F4 are the host's own, and the keyboard
+// is read as Windows virtual keys: letters by the keyboard layout, every other key by its
+// position. No fault injection and no trace here: those are the headless host's.
+#include <windows.h>
+
+#include "sdl_host.h"
+
+namespace sdl_host {
+namespace {
+
+// Keys by position: Windows gives these the same code whatever the layout says.
+struct KeyMap {
+    SDL_Scancode scancode;
+    int vk;
+    int generic_vk;  // VK_SHIFT and the like, down while either side is; 0 for none
+};
+
+constexpr KeyMap kPositionKeys[] = {
+    {SDL_SCANCODE_RETURN, VK_RETURN, 0},  {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0},
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0},  {SDL_SCANCODE_BACKSPACE, VK_BACK, 0},
+    {SDL_SCANCODE_TAB, VK_TAB, 0},        {SDL_SCANCODE_SPACE, VK_SPACE, 0},
+    {SDL_SCANCODE_LEFT, VK_LEFT, 0},      {SDL_SCANCODE_RIGHT, VK_RIGHT, 0},
+    {SDL_SCANCODE_UP, VK_UP, 0},          {SDL_SCANCODE_DOWN, VK_DOWN, 0},
+    {SDL_SCANCODE_PAGEUP, 0x21, 0},       {SDL_SCANCODE_PAGEDOWN, 0x22, 0},
+    {SDL_SCANCODE_END, 0x23, 0},          {SDL_SCANCODE_HOME, 0x24, 0},
+    {SDL_SCANCODE_INSERT, 0x2D, 0},       {SDL_SCANCODE_DELETE, 0x2E, 0},
+    {SDL_SCANCODE_LSHIFT, 0xA0, VK_SHIFT}, {SDL_SCANCODE_RSHIFT, 0xA1, VK_SHIFT},
+    {SDL_SCANCODE_LCTRL, 0xA2, VK_CONTROL}, {SDL_SCANCODE_RCTRL, 0xA3, VK_CONTROL},
+    {SDL_SCANCODE_LALT, 0xA4, VK_MENU},   {SDL_SCANCODE_RALT, 0xA5, VK_MENU},
+};
+constexpr int kVkF1 = 0x70, kVkNumpad0 = 0x60;
+
+// Scancode of each letter 'A'..'Z' in the current layout (0: the layout has none).
+SDL_Scancode g_letters[26];
+
+void fire(void (*event)()) {
+    if (event) event();
+}
+
+void on_window_event(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: state.minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: state.minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: state.focused = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: state.focused = true; break;
+        case SDL_WINDOWEVENT_ENTER: fire(state.events.mouse_moved); break;
+        case SDL_WINDOWEVENT_CLOSE: fire(state.events.close_requested); break;
+        default: break;
+    }
+    update_shown();
+}
+
+void on_key_down(const SDL_KeyboardEvent& e) {
+    bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+    if (!alt || e.repeat) return;
+    if (e.keysym.scancode == SDL_SCANCODE_RETURN || e.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
+        toggle_fullscreen();
+        update_shown();
+    } else if (e.keysym.scancode == SDL_SCANCODE_F4) {
+        // A window manager may close us on Alt+F4 too; a second WM_CLOSE finds no window.
+        fire(state.events.close_requested);
+    }
+}
+
+}  // namespace
+
+void map_letters() {
+    for (SDL_Scancode& s : g_letters) s = SDL_SCANCODE_UNKNOWN;
+    for (int sc = SDL_SCANCODE_A; sc < SDL_SCANCODE_CAPSLOCK; ++sc) {
+        SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+        if (key >= SDLK_a && key <= SDLK_z && !g_letters[key - SDLK_a])
+            g_letters[key - SDLK_a] = static_cast<SDL_Scancode>(sc);
+    }
+}
+
+void read_keys() {
+    int count = 0;
+    const Uint8* down = SDL_GetKeyboardState(&count);
+    auto is_down = [&](int sc) { return sc > 0 && sc < count && down[sc]; };
+    bool* keys = state.keys;
+    for (int vk = 0; vk < 256; ++vk) keys[vk] = false;
+    for (int i = 0; i < 26; ++i) keys['A' + i] = is_down(g_letters[i]);
+    for (int i = 0; i < 9; ++i) keys['1' + i] = is_down(SDL_SCANCODE_1 + i);
+    keys['0'] = is_down(SDL_SCANCODE_0);
+    for (int i = 0; i < 9; ++i) keys[kVkNumpad0 + 1 + i] = is_down(SDL_SCANCODE_KP_1 + i);
+    keys[kVkNumpad0] = is_down(SDL_SCANCODE_KP_0);
+    for (int i = 0; i < 12; ++i) keys[kVkF1 + i] = is_down(SDL_SCANCODE_F1 + i);
+    for (const KeyMap& k : kPositionKeys) {
+        if (!is_down(k.scancode)) continue;
+        keys[k.vk] = true;
+        if (k.generic_vk) keys[k.generic_vk] = true;
+    }
+}
+
+}  // namespace sdl_host
+
+using sdl_host::state;
+
+namespace host {
+
+void set_events(const Events& events) { state.events = events; }
+
+void pump_events() {
+    if (!state.video_ready) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: sdl_host::fire(state.events.close_requested); break;
+            case SDL_WINDOWEVENT: sdl_host::on_window_event(e.window); break;
+            case SDL_MOUSEMOTION: sdl_host::fire(state.events.mouse_moved); break;
+            case SDL_KEYDOWN: sdl_host::on_key_down(e.key); break;
+            case SDL_KEYMAPCHANGED: sdl_host::map_letters(); break;
+            default: break;
+        }
+    }
+    // A window that appears under the pointer gets WM_SETCURSOR on Windows without any
+    // motion; full screen, the pointer is always over ours.
+    if (state.greet_pointer && state.window) {
+        state.greet_pointer = false;
+        sdl_host::fire(state.events.mouse_moved);
+    }
+    sdl_host::read_keys();
+}
+
+void idle() {}
+
+// Minimised, the game's flips fail and nothing paces it: sleep a frame's time instead of
+// spinning at full speed until the window comes back.
+void frame_starting() {
+    if (state.window && !window_shown()) SDL_WaitEventTimeout(nullptr, 16);
+}
+
+void wait_events(int max_ms) {
+    if (state.video_ready)
+        SDL_WaitEventTimeout(nullptr, max_ms);
+    else
+        SDL_Delay(static_cast<Uint32>(max_ms));
+}
+
+bool key_down(int vk) { return vk >= 0 && vk < 256 && state.keys[vk]; }
+
+uint32_t ticks() { return static_cast<uint32_t>(SDL_GetTicks64()); }
+
+bool should_fail(const char*) { return false; }
+bool trace_enabled() { return false; }
+void trace(const char*) {}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The state the sdl host's files share: the window, renderer and frame texture, whether
+// the game can be seen, the key table, the events to raise and the audio device. Private
+// to hosts/sdl; the layer only sees host.h. Everything but the audio callback runs on the
+// game's one thread.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "host.h"
+
+namespace sdl_host {
+
+constexpr int kFrameWidth = 640, kFrameHeight = 480;
+
+struct State {
+    bool video_ready;        // SDL's video is up (started on first need)
+    bool video_failed;       // it could not start: said once on stderr
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    bool vsync;              // the renderer waits for the refresh; otherwise present() paces
+    uint64_t next_present;   // performance-counter time the next unsynced present is due
+    bool fullscreen;
+    bool minimised;
+    bool focused;
+    bool was_shown;          // window_shown() when last looked at
+    bool cursor_visible;
+    bool greet_pointer;      // the window has just appeared under the pointer
+    host::Events events;
+    bool keys[256];
+    SDL_AudioDeviceID audio;
+    host::MixFunction mix;
+    void* mix_user;
+};
+
+extern State state;
+
+// Starts SDL's video the first time it is needed (the screen size is asked before the
+// window is made). False, with the reason on stderr once, when there is no display.
+bool start_video();
+
+// True while the game can be seen: not minimised, and not full screen without the focus.
+// Each change to false raises surfaces_lost, as display memory goes on Windows.
+void update_shown();
+
+// Reads the keyboard into the virtual-key table; called after each event pump.
+void read_keys();
+// The keyboard layout changed: letters follow the layout, as Windows' letter keys do.
+void map_letters();
+
+void toggle_fullscreen();
+
+}  // namespace sdl_host

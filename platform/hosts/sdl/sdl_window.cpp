@@ -1,0 +1,196 @@
+// The sdl host's window: a full-screen-desktop window with the game's title and icon,
+// the 640x480 frame scaled to fit with its aspect kept (whole multiples where they fit,
+// black borders), vsync (or ~60 Hz pacing when the renderer has none), Alt+Enter between
+// full screen and a window, the pointer, message boxes and the debug output.
+#include <cstdio>
+#include <cstdlib>
+
+#include "sdl_host.h"
+
+namespace sdl_host {
+
+State state = {};
+
+namespace {
+
+constexpr double kPacedHz = 60.0;
+
+// The largest whole multiple of 640x480 that fits in (w, h), or the best fractional fit
+// when not even one does; centred.
+SDL_Rect fit_frame(int w, int h) {
+    int scale = w / kFrameWidth < h / kFrameHeight ? w / kFrameWidth : h / kFrameHeight;
+    SDL_Rect r;
+    if (scale >= 1) {
+        r.w = kFrameWidth * scale;
+        r.h = kFrameHeight * scale;
+    } else if (static_cast<int64_t>(w) * kFrameHeight < static_cast<int64_t>(h) * kFrameWidth) {
+        r.w = w;
+        r.h = w * kFrameHeight / kFrameWidth;
+    } else {
+        r.h = h;
+        r.w = h * kFrameWidth / kFrameHeight;
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// With no vsync, wait until a 60th of a second has passed since the last present, so the
+// game neither runs unthrottled nor drifts.
+void pace() {
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t period = static_cast<uint64_t>(frequency / kPacedHz);
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (state.next_present > now) {
+        SDL_Delay(static_cast<Uint32>((state.next_present - now) * 1000 / frequency));
+        now = SDL_GetPerformanceCounter();
+    }
+    // Late by more than a frame: start counting again instead of rushing to catch up.
+    state.next_present = state.next_present + period < now ? now + period : state.next_present + period;
+}
+
+bool create_renderer() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!state.renderer) return false;
+    SDL_RendererInfo info;
+    state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    state.next_present = 0;
+    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      kFrameWidth, kFrameHeight);
+    return state.texture != nullptr;
+}
+
+void set_icon(const host::IconImage* icon) {
+    if (!icon || !icon->pixels || icon->width <= 0 || icon->height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels), icon->width,
+                                                              icon->height, 32, icon->width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(state.window, surface);
+    SDL_FreeSurface(surface);
+}
+
+// The size the window takes when Alt+Enter leaves full screen: the largest multiple of
+// 640x480 that leaves some of the desktop around it.
+void windowed_size(int* w, int* h) {
+    int scale = 1;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        while (kFrameWidth * (scale + 1) * 10 <= desktop.w * 9 && kFrameHeight * (scale + 1) * 10 <= desktop.h * 9)
+            ++scale;
+    *w = kFrameWidth * scale;
+    *h = kFrameHeight * scale;
+}
+
+}  // namespace
+
+bool start_video() {
+    if (state.video_ready) return true;
+    if (state.video_failed) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
+        state.video_failed = true;
+        return false;
+    }
+    std::atexit(SDL_Quit);  // gives the desktop its mode and pointer back however we end
+    state.video_ready = true;
+    state.focused = true;
+    state.cursor_visible = true;
+    map_letters();
+    return true;
+}
+
+void update_shown() {
+    bool shown = host::window_shown();
+    if (state.was_shown && !shown && state.events.surfaces_lost) state.events.surfaces_lost();
+    state.was_shown = shown;
+}
+
+void toggle_fullscreen() {
+    if (!state.window) return;
+    Uint32 flags = state.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(state.window, flags) == 0) state.fullscreen = !state.fullscreen;
+}
+
+}  // namespace sdl_host
+
+using sdl_host::state;
+
+namespace host {
+
+bool create_window(const char* title, const IconImage* icon) {
+    if (!sdl_host::start_video()) return false;
+    int w, h;
+    sdl_host::windowed_size(&w, &h);
+    state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+    if (!state.window || !sdl_host::create_renderer()) {
+        std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
+        destroy_window();
+        return false;
+    }
+    state.fullscreen = true;
+    state.minimised = false;
+    state.focused = true;
+    state.was_shown = true;
+    state.greet_pointer = true;
+    sdl_host::set_icon(icon);
+    SDL_ShowCursor(state.cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+    // Black until the game's first flip, rather than whatever the screen held.
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    SDL_RenderPresent(state.renderer);
+    return true;
+}
+
+void destroy_window() {
+    if (state.texture) SDL_DestroyTexture(state.texture);
+    if (state.renderer) SDL_DestroyRenderer(state.renderer);
+    if (state.window) SDL_DestroyWindow(state.window);
+    state.texture = nullptr;
+    state.renderer = nullptr;
+    state.window = nullptr;
+}
+
+bool window_shown() {
+    return state.window && !state.minimised && (!state.fullscreen || state.focused);
+}
+
+void screen_size(int* width, int* height) {
+    SDL_DisplayMode desktop;
+    bool known = sdl_host::start_video() && SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    if (width) *width = known ? desktop.w : sdl_host::kFrameWidth;
+    if (height) *height = known ? desktop.h : sdl_host::kFrameHeight;
+}
+
+void show_cursor(bool visible) {
+    state.cursor_visible = visible;
+    if (state.video_ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void present(const uint32_t* xrgb) {
+    if (!state.renderer || !xrgb) return;
+    SDL_UpdateTexture(state.texture, nullptr, xrgb, sdl_host::kFrameWidth * 4);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(state.renderer, &w, &h);
+    SDL_Rect target = sdl_host::fit_frame(w, h);
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+    if (!state.vsync) sdl_host::pace();
+    SDL_RenderPresent(state.renderer);
+}
+
+void message_box(const char* caption, const char* text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, state.window) != 0)
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+void debug_output(const char* text) {
+    static const bool wanted = std::getenv("TUBLO_DEBUG") != nullptr;
+    if (wanted) std::fputs(text, stderr);
+}
+
+}  // namespace host
