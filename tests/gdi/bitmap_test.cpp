@@ -72,6 +72,42 @@ TEST(ImageLoading, FromAFileKeepsSizeDepthAndColourTable) {
     EXPECT_EQ(GetObjectA(bm, sizeof info, &info), 0);  // gone
 }
 
+// 1- and 4-bit bitmaps keep their packed depth; pixels read and write through their table.
+TEST(ImageLoading, PackedDepthsReadAndWriteThroughTheirOwnTable) {
+    headless::reset();
+    const std::vector<uint32_t> table16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                           0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    BmpFile four(3, 2, 4, table16, {9, 0, 15, 12, 3, 1});
+    BmpFile one(9, 1, 1, {0x000000, 0xFFFFFF}, {1, 0, 0, 1, 0, 0, 0, 0, 1});
+    for (const BmpFile* f : {&four, &one}) {
+        HBITMAP bm = (HBITMAP)LoadImageA(nullptr, f->path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        ASSERT_NE(bm, nullptr);
+        BITMAP info{};
+        GetObjectA(bm, sizeof info, &info);
+        MemoryDc mem(bm);
+        if (f == &four) {
+            EXPECT_EQ(info.bmBitsPixel, 4);
+            EXPECT_EQ(GetPixel(mem.dc, 0, 0), RGB(255, 0, 0));
+            EXPECT_EQ(GetPixel(mem.dc, 2, 0), RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(mem.dc, 1, 1), RGB(128, 128, 0));
+            // Written as the nearest entry of the bitmap's own table, beside untouched neighbours.
+            EXPECT_EQ(SetPixel(mem.dc, 1, 0, RGB(10, 10, 240)), RGB(0, 0, 255));
+            EXPECT_EQ(GetPixel(mem.dc, 0, 0), RGB(255, 0, 0));
+            EXPECT_EQ(GetPixel(mem.dc, 2, 0), RGB(255, 255, 255));
+        } else {
+            EXPECT_EQ(info.bmBitsPixel, 1);
+            const COLORREF w = RGB(255, 255, 255), k = 0;
+            const COLORREF row[9] = {w, k, k, w, k, k, k, k, w};
+            for (int x = 0; x < 9; ++x) EXPECT_EQ(GetPixel(mem.dc, x, 0), row[x]) << x;
+            EXPECT_EQ(SetPixel(mem.dc, 7, 0, RGB(200, 200, 200)), w);
+            EXPECT_EQ(GetPixel(mem.dc, 6, 0), k);
+            EXPECT_EQ(GetPixel(mem.dc, 8, 0), w);
+        }
+        SelectObject(mem.dc, mem.previous);
+        DeleteObject(bm);
+    }
+}
+
 TEST(ImageLoading, ScalesWhileDecodingAndRefusesWhatItCannotLoad) {
     headless::reset();
     BmpFile file(2, 2, 24, {}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});

@@ -1,5 +1,5 @@
-// Writes small uncompressed BMP files for the GDI tests: 8 bits with a colour table, or
-// 24 bits; rows bottom-up as paint programs store them. The temporary file goes when the
+// Writes small uncompressed BMP files for the GDI tests: 1, 4 or 8 bits with a colour
+// table, or 24 bits; rows bottom-up as paint programs store them. The temporary file goes when the
 // object does.
 #pragma once
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace tublo_test {
 
 class BmpFile {
 public:
-    // `pixels` are indices (bpp 8, with `table` as 0x00RRGGBB) or 0x00RRGGBB (bpp 24), top-down.
+    // `pixels` are indices (bpp <= 8, with `table` as 0x00RRGGBB) or 0x00RRGGBB (bpp 24), top-down.
     BmpFile(int w, int h, int bpp, const std::vector<uint32_t>& table, const std::vector<uint32_t>& pixels) {
         const int stride = ((w * bpp + 31) / 32) * 4;
         const uint32_t offset = 14 + 40 + uint32_t(table.size()) * 4;
@@ -30,11 +30,24 @@ public:
         for (uint32_t c : table) u32(c & 0xFFFFFF);  // B, G, R, 0 in memory
         for (int y = h - 1; y >= 0; --y) {
             const size_t start = b.size();
+            uint32_t bits = 0;
+            int pending = 0;
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = pixels[size_t(y) * w + x];
-                if (bpp == 8) b.push_back(uint8_t(p));
-                else { b.push_back(uint8_t(p)); b.push_back(uint8_t(p >> 8)); b.push_back(uint8_t(p >> 16)); }
+                if (bpp == 24) {
+                    b.push_back(uint8_t(p));
+                    b.push_back(uint8_t(p >> 8));
+                    b.push_back(uint8_t(p >> 16));
+                    continue;
+                }
+                bits = (bits << bpp) | p;  // leftmost pixel in the highest bits
+                if ((pending += bpp) == 8) {
+                    b.push_back(uint8_t(bits));
+                    bits = 0;
+                    pending = 0;
+                }
             }
+            if (pending) b.push_back(uint8_t(bits << (8 - pending)));
             while (b.size() - start < size_t(stride)) b.push_back(0);
         }
         char name[] = "/tmp/tublo-gdi-XXXXXX";

@@ -50,7 +50,7 @@ std::unique_ptr<Bitmap> make_bitmap(const DecodedImage& image, int cx, int cy, b
     const int w = cx ? cx : image.width, h = cy ? cy : image.height;
     if (image.width <= 0 || image.height <= 0 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
     const size_t source_pixels = static_cast<size_t>(image.width) * image.height;
-    const bool indexed = dib_section && image.bitCount <= 8;
+    const bool indexed = dib_section && (image.bitCount == 1 || image.bitCount == 4 || image.bitCount == 8);
     if (indexed ? image.indices.size() != source_pixels : image.pixels.size() != source_pixels) return nullptr;
 
     const int bpp = indexed ? image.bitCount : (dib_section && image.bitCount == 24 ? 24 : 32);
