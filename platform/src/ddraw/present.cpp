@@ -50,8 +50,11 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
                     out[x] = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16);
                 break;
             default:
-                std::memcpy(out, in, static_cast<size_t>(width) * 4);
-                for (int x = 0; x < width; ++x) out[x] &= 0x00FFFFFF;
+                for (int x = 0; x < width; ++x) {
+                    uint32_t v;
+                    std::memcpy(&v, in + 4 * x, 4);
+                    out[x] = v & 0x00FFFFFF;  // the X byte is whatever a Lock left there
+                }
                 break;
         }
     }
