@@ -69,9 +69,9 @@ int CfgRead(const char* Filename, CfgStrings* CfgInfo)
             *WorkPtr = '\0';
 
         // Trailing white space (the line feed among it) goes; never step before Buffer[0].
-        size_t len = strlen(Buffer);
-        while (len > 0 && CfgIsWhite(Buffer[len - 1]))
-            Buffer[--len] = '\0';
+        WorkPtr = Buffer + strlen(Buffer);
+        while (WorkPtr > Buffer && CfgIsWhite(WorkPtr[-1]))
+            *--WorkPtr = '\0';
         WorkPtr = Buffer;
         while (CfgIsWhite(*WorkPtr))
             WorkPtr++;
