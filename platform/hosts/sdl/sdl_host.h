@@ -21,6 +21,8 @@ struct State {
     SDL_Texture* texture;
     bool vsync;              // the renderer waits for the refresh; otherwise present() paces
     uint64_t next_present;   // performance-counter time the next unsynced present is due
+    int vsync_frames;        // presents counted since vsync_since, to catch a vsync that
+    uint64_t vsync_since;    // the renderer claims but does not do
     bool fullscreen;
     bool minimised;
     bool focused;

@@ -49,6 +49,19 @@ void pace() {
     state.next_present = state.next_present + period < now ? now + period : state.next_present + period;
 }
 
+// Some drivers claim vsync and do not wait (or stop waiting while the window is hidden):
+// presents far faster than any display refreshes mean pacing is ours to do.
+void check_vsync() {
+    constexpr int kFrames = 120;
+    constexpr uint64_t kFastestRefreshHz = 500;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (state.vsync_frames++ == 0) state.vsync_since = now;
+    if (state.vsync_frames <= kFrames) return;
+    uint64_t elapsed = now - state.vsync_since;
+    if (elapsed * kFastestRefreshHz < SDL_GetPerformanceFrequency() * kFrames) state.vsync = false;
+    state.vsync_frames = 0;
+}
+
 bool create_renderer() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -57,6 +70,7 @@ bool create_renderer() {
     SDL_RendererInfo info;
     state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     state.next_present = 0;
+    state.vsync_frames = 0;
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       kFrameWidth, kFrameHeight);
     return state.texture != nullptr;
@@ -111,7 +125,14 @@ void update_shown() {
 void toggle_fullscreen() {
     if (!state.window) return;
     Uint32 flags = state.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(state.window, flags) == 0) state.fullscreen = !state.fullscreen;
+    if (SDL_SetWindowFullscreen(state.window, flags) != 0) return;
+    state.fullscreen = !state.fullscreen;
+    if (!state.fullscreen) {
+        int w, h;
+        windowed_size(&w, &h);
+        SDL_SetWindowSize(state.window, w, h);
+        SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
 }
 
 }  // namespace sdl_host
@@ -122,10 +143,11 @@ namespace host {
 
 bool create_window(const char* title, const IconImage* icon) {
     if (!sdl_host::start_video()) return false;
+    // Made as large as the desktop, so that it covers the screen even where no window
+    // manager carries out the full-screen request (a bare X server).
     int w, h;
-    sdl_host::windowed_size(&w, &h);
-    state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+    screen_size(&w, &h);
+    state.window = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     if (!state.window || !sdl_host::create_renderer()) {
         std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
         destroy_window();
@@ -181,6 +203,7 @@ void present(const uint32_t* xrgb) {
     SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
     if (!state.vsync) sdl_host::pace();
     SDL_RenderPresent(state.renderer);
+    if (state.vsync) sdl_host::check_vsync();
 }
 
 void message_box(const char* caption, const char* text) {
