@@ -8,17 +8,19 @@
 #include "host.h"
 #include "trace.h"
 
-namespace tublo::dsound {
+namespace tublo {
 
 void say_unsupported(const char* what) {
     // Each message once per run; the list holds string literals, compared by address.
-    static const char* said[16];
+    static const char* said[32];
     static int count = 0;
     for (int i = 0; i < count; ++i)
         if (said[i] == what) return;
-    if (count < 16) said[count++] = what;
+    if (count < 32) said[count++] = what;
     host::debug_output(what);
 }
+
+namespace dsound {
 
 HRESULT check_format(const WAVEFORMATEX* f) {
     if (!f) return DSERR_INVALIDPARAM;
@@ -107,7 +109,8 @@ HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     return DS_OK;
 }
 
-}  // namespace tublo::dsound
+}  // namespace dsound
+}  // namespace tublo
 
 HRESULT WINAPI DirectSoundCreate(LPGUID device, LPDIRECTSOUND* out, LPUNKNOWN outer) {
     using namespace tublo;
@@ -116,7 +119,7 @@ HRESULT WINAPI DirectSoundCreate(LPGUID device, LPDIRECTSOUND* out, LPUNKNOWN ou
     if (!out) return DSERR_INVALIDPARAM;
     if (outer) return DSERR_NOAGGREGATION;
     if (device) {
-        dsound::say_unsupported("DirectSoundCreate: only the default device (NULL) exists");
+        say_unsupported("DirectSoundCreate: only the default device (NULL) exists");
         return DSERR_NODRIVER;
     }
     if (!mixer::acquire()) return DSERR_NODRIVER;

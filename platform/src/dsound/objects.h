@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsound/mixer.h"
+#include "dsound/unsupported.h"
 
 namespace tublo::dsound {
 
@@ -92,8 +93,5 @@ private:
 // Checks a secondary buffer's format: DS_OK, DSERR_INVALIDPARAM or DSERR_BADFORMAT.
 // Reads only the 16 bytes of a PCM record (the game passes a PCMWAVEFORMAT).
 HRESULT check_format(const WAVEFORMATEX* format);
-
-// Says once, on the debug output, that the layer does not support something.
-void say_unsupported(const char* what);
 
 }  // namespace tublo::dsound

@@ -1,0 +1,79 @@
+// File lookups for the MCI devices: SoundFont search and case-insensitive names.
+#include "mci/paths.h"
+
+#include <dirent.h>
+#include <fluidsynth.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tublo::mci {
+namespace {
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool usable_soundfont(const std::string& path) { return is_file(path) && fluid_is_soundfont(path.c_str()); }
+
+// The .sf2 files of one folder, sorted by name.
+std::vector<std::string> soundfonts_in(const char* folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder)) {
+        while (const dirent* e = readdir(dir)) {
+            const size_t n = std::strlen(e->d_name);
+            if (n > 4 && strcasecmp(e->d_name + n - 4, ".sf2") == 0) names.push_back(e->d_name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string find_soundfont() {
+    if (const char* chosen = std::getenv("TUBLO_SOUNDFONT"); chosen && *chosen)
+        return usable_soundfont(chosen) ? chosen : std::string();
+    static const char* const folders[] = {"/usr/share/sounds/sf2", "/usr/share/soundfonts"};
+    static const char* const preferred[] = {"FluidR3_GM.sf2", "default-GM.sf2", "TimGM6mb.sf2"};
+    for (const char* folder : folders) {
+        const std::string base = std::string(folder) + "/";
+        for (const char* name : preferred)
+            if (usable_soundfont(base + name)) return base + name;
+        for (const std::string& name : soundfonts_in(folder))
+            if (usable_soundfont(base + name)) return base + name;
+    }
+    return std::string();
+}
+
+std::string find_file_any_case(const std::string& windows_path) {
+    std::string path = windows_path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.empty()) return std::string();
+    if (is_file(path)) return path;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string found;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, name.c_str()) == 0) {
+                const std::string candidate = slash == std::string::npos ? e->d_name : folder + e->d_name;
+                if (is_file(candidate)) {
+                    found = candidate;
+                    break;
+                }
+            }
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+}  // namespace tublo::mci
