@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <headless.h>
 
-#include <cstdio>
 #include <string>
 
 #include "DS_FUNCT.h"
@@ -58,23 +57,15 @@ protected:
 
 TEST_F(Slots, FiniStopsAndReleasesEverySlot)
 {
-    std::FILE* trace = std::tmpfile();
-    ASSERT_NE(nullptr, trace);
-    headless::set_trace(trace);
-    EXPECT_TRUE(DS_Play(1));
-    EXPECT_TRUE(DS_Fini());
-    headless::set_trace(nullptr);
+    std::vector<std::string> lines = Traced([] {
+        EXPECT_TRUE(DS_Play(1));
+        EXPECT_TRUE(DS_Fini());
+    });
     for (int num = 0; num < DS_NUMSOUNDS; num++)
         EXPECT_EQ(nullptr, lpDSBSounds[num]) << num;
     EXPECT_EQ(nullptr, lpDS);
-
-    std::rewind(trace);
-    std::string text;
-    char line[256];
-    while (std::fgets(line, sizeof line, trace))
-        text += line;
-    std::fclose(trace);
-    EXPECT_EQ("0 ds play 1\n0 ds stop 0\n0 ds stop 1\n0 ds stop 2\n0 ds stop 3\n", text);
+    const std::vector<std::string> want = {"ds play 1", "ds stop 0", "ds stop 1", "ds stop 2", "ds stop 3"};
+    EXPECT_EQ(want, lines);
 }
 
 TEST_F(Slots, VolumeIsAttenuationInHundredthsOfADecibel)

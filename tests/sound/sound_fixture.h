@@ -6,7 +6,9 @@
 #include <headless.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "DS_FUNCT.h"
 #include "scratch_dir.h"
@@ -29,6 +31,27 @@ inline std::string WavImage(const std::string& samples, uint32_t dsize, const Wa
            U32(f.bytes_per_sec) + U16(f.align) + U16(f.bits) + "data" + U32(dsize) + samples;
 }
 inline std::string WavImage(const std::string& samples) { return WavImage(samples, uint32_t(samples.size())); }
+
+// The trace lines written while `body` runs, each without its frame prefix.
+template <typename Body>
+std::vector<std::string> Traced(Body body)
+{
+    std::FILE* f = std::tmpfile();
+    headless::set_trace(f);
+    body();
+    headless::set_trace(nullptr);
+    std::vector<std::string> lines;
+    std::rewind(f);
+    char line[1100];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        lines.push_back(text.substr(text.find(' ') + 1));
+    }
+    std::fclose(f);
+    return lines;
+}
 
 class SoundTest : public ::testing::Test {
 protected:
