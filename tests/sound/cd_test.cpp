@@ -56,7 +56,7 @@ protected:
 TEST_F(CdMusic, NoDrive)
 {
     m_nNumberOfTracks = 5;
-    Lines lines = Traced([] {
+    Lines lines = traced([] {
         EXPECT_EQ(0, ReadCD());
         PlayCD(2);
         StopCD();
@@ -69,7 +69,7 @@ TEST_F(CdMusic, NoDrive)
 TEST_F(CdMusic, DriveWithoutADisc)
 {
     WriteDisc({});
-    Lines lines = Traced([] {
+    Lines lines = traced([] {
         EXPECT_EQ(0, ReadCD());
         PlayCD(2);
     });
@@ -84,7 +84,7 @@ TEST_F(CdMusic, CountsTenTracksAndTheirLengths)
 {
     WriteDisc({61, 1, 2, 1, 1, 1, 1, 1, 1, 3, 1, 1});
     m_nTrackLength[10] = -7;
-    Lines lines = Traced([] { EXPECT_EQ(10, ReadCD()); });
+    Lines lines = traced([] { EXPECT_EQ(10, ReadCD()); });
     EXPECT_EQ(10, m_nNumberOfTracks);
     EXPECT_EQ(61, m_nTrackLength[0]);  // 1 minute 1 second
     EXPECT_EQ(2, m_nTrackLength[2]);
@@ -99,13 +99,13 @@ TEST_F(CdMusic, CountsTenTracksAndTheirLengths)
 TEST_F(CdMusic, PlaysFromTheTracksLowEightBitsAndStops)
 {
     WriteDisc({1, 2, 1});
-    Lines lines = Traced([] { PlayCD(258); });  // 0x102: track 2
+    Lines lines = traced([] { PlayCD(258); });  // 0x102: track 2
     EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0", "cd MCI_PLAY 0x4 0", "cd MCI_CLOSE 0x0 0"}),
               lines);
     EXPECT_EQ(DWORD(MCI_MODE_PLAY), Status(MCI_STATUS_MODE));  // on after the close
     EXPECT_EQ(2u, Status(MCI_STATUS_CURRENT_TRACK));
 
-    lines = Traced([] { StopCD(); });
+    lines = traced([] { StopCD(); });
     EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_STOP 0x0 0", "cd MCI_CLOSE 0x0 0"}), lines);
     EXPECT_EQ(DWORD(MCI_MODE_STOP), Status(MCI_STATUS_MODE));
 }
@@ -113,7 +113,7 @@ TEST_F(CdMusic, PlaysFromTheTracksLowEightBitsAndStops)
 TEST_F(CdMusic, ATrackTheDiscDoesNotHavePlaysNothing)
 {
     WriteDisc({1, 1, 1, 1, 1});
-    Lines lines = Traced([] { PlayCD(7); });
+    Lines lines = traced([] { PlayCD(7); });
     EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0",
                      "cd MCI_PLAY 0x4 " + std::to_string(MCIERR_OUTOFRANGE), "cd MCI_CLOSE 0x0 0"}),
               lines);

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(Slots, FiniStopsAndReleasesEverySlot)
 {
-    std::vector<std::string> lines = Traced([] {
+    std::vector<std::string> lines = traced([] {
         EXPECT_TRUE(DS_Play(1));
         EXPECT_TRUE(DS_Fini());
     });

@@ -6,11 +6,11 @@
 #include <headless.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "DS_FUNCT.h"
+#include "display_fixture.h"
 #include "scratch_dir.h"
 #include "test_window.h"
 
@@ -33,25 +33,7 @@ inline std::string WavImage(const std::string& samples, uint32_t dsize, const Wa
 inline std::string WavImage(const std::string& samples) { return WavImage(samples, uint32_t(samples.size())); }
 
 // The trace lines written while `body` runs, each without its frame prefix.
-template <typename Body>
-std::vector<std::string> Traced(Body body)
-{
-    std::FILE* f = std::tmpfile();
-    headless::set_trace(f);
-    body();
-    headless::set_trace(nullptr);
-    std::vector<std::string> lines;
-    std::rewind(f);
-    char line[1100];
-    while (std::fgets(line, sizeof line, f)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        lines.push_back(text.substr(text.find(' ') + 1));
-    }
-    std::fclose(f);
-    return lines;
-}
+using tublo_test::traced;
 
 class SoundTest : public ::testing::Test {
 protected:
