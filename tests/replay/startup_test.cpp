@@ -6,7 +6,7 @@
 #include "replay_run.h"
 
 using replay_test::GameDir;
-using replay_test::Run;
+
 using replay_test::run_replay;
 
 namespace {
@@ -15,7 +15,7 @@ const char kInitFailed[] = "msgbox \"Tublo v0.1 BETA\" \"DirectDraw Init FAILED\
 
 TEST(Startup, NormalRunShowsTitleAndClosesOnRequest) {
     GameDir dir;
-    Run run = run_replay(dir, "frames 3\nstate s.json\n");
+    auto run = run_replay(dir, "frames 3\nstate s.json\n");
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("msgbox"), 0);
     EXPECT_TRUE(run.has("displaymode 640 480 "));
@@ -29,7 +29,7 @@ TEST(Startup, NormalRunShowsTitleAndClosesOnRequest) {
 
 TEST(Startup, WindowFailureEndsSilently) {
     GameDir dir;
-    Run run = run_replay(dir, "frames 3\n", "--fail CreateWindowExA");
+    auto run = run_replay(dir, "frames 3\n", "--fail CreateWindowExA");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.count("msgbox"), 0);
     EXPECT_FALSE(run.has("displaymode"));
@@ -39,7 +39,7 @@ class DisplayFailure : public testing::TestWithParam<const char*> {};
 
 TEST_P(DisplayFailure, ShowsOneBoxAndExitsZero) {
     GameDir dir;
-    Run run = run_replay(dir, "frames 3\nstate s.json\n", std::string("--fail ") + GetParam());
+    auto run = run_replay(dir, "frames 3\nstate s.json\n", std::string("--fail ") + GetParam());
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("msgbox"), 1);
     EXPECT_EQ(run.count(kInitFailed), 1);
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDisplayStep, DisplayFailure,
 TEST(Startup, MissingLevelFileClosesAfterItsMessage) {
     GameDir dir;
     dir.remove("levels.dat");
-    Run run = run_replay(dir, "frames 3\n");
+    auto run = run_replay(dir, "frames 3\n");
     EXPECT_EQ(run.exit_code, 0);
     size_t close = run.index_of("close");
     size_t box = run.index_of("msgbox \"Debug Message\" \"Unable to Load the Level\"");
@@ -71,7 +71,7 @@ TEST(Startup, MissingLevelFileClosesAfterItsMessage) {
 TEST(Startup, MissingSettingsFileAsksForDepthZeroAndFails) {
     GameDir dir;
     dir.remove("tublo.ini");
-    Run run = run_replay(dir, "frames 3\n");
+    auto run = run_replay(dir, "frames 3\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.has("displaymode 640 480 0 0x"));
     EXPECT_EQ(run.count(kInitFailed), 1);
@@ -79,7 +79,7 @@ TEST(Startup, MissingSettingsFileAsksForDepthZeroAndFails) {
 
 TEST(Runner, RefusesAScriptItCannotRead) {
     GameDir dir;
-    Run run = run_replay(dir, "frames 2\njump 3\n");
+    auto run = run_replay(dir, "frames 2\njump 3\n");
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.stderr_text.find("line 2"), std::string::npos) << run.stderr_text;
     run = run_replay(dir, "press SPACE PLUGH\n");
@@ -90,7 +90,7 @@ TEST(Runner, RefusesAScriptItCannotRead) {
 TEST(Runner, OutputsAfterTheGameEndedStillWriteTheFinalState) {
     GameDir dir;
     // ESC quits during play; the frames after that are skipped, the state still written.
-    Run run = run_replay(dir, "frames 1\npress SPACE\nframes 1\nrelease SPACE\npress ESC\nframes 50\nstate s.json\n");
+    auto run = run_replay(dir, "frames 1\npress SPACE\nframes 1\nrelease SPACE\npress ESC\nframes 50\nstate s.json\n");
     EXPECT_EQ(run.exit_code, 0);
     std::string state = replay_test::read_file(dir.file("s.json"));
     EXPECT_EQ(replay_test::json_int(state, "GameState"), 2);
