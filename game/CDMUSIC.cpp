@@ -12,22 +12,16 @@ short m_nNumberOfTracks;
 short m_nTrackLength[100];
 
 // Opens the CD device; its new ID is left in m_MCIOpen.wDeviceID. 0 on success.
-static MCIERROR OpenCD()
-{
+static MCIERROR OpenCD() {
     m_MCIOpen.lpstrDeviceType = (LPCSTR)(DWORD_PTR)MCI_DEVTYPE_CD_AUDIO;
     return mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, (DWORD_PTR)&m_MCIOpen);
 }
 
-static void CloseCD()
-{
-    mciSendCommandA(m_MCIOpen.wDeviceID, MCI_CLOSE, 0, 0);
-}
+static void CloseCD() { mciSendCommandA(m_MCIOpen.wDeviceID, MCI_CLOSE, 0, 0); }
 
-int ReadCD()
-{
+int ReadCD() {
     m_nNumberOfTracks = 0;
-    if (OpenCD() != 0)
-        return 0;
+    if (OpenCD() != 0) return 0;
 
     m_MCIStatus.dwItem = MCI_STATUS_NUMBER_OF_TRACKS;
     if (mciSendCommandA(m_MCIOpen.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
@@ -37,8 +31,7 @@ int ReadCD()
     }
     // Only ten tracks are ever measured, although the table has room for 100.
     m_nNumberOfTracks = (short)m_MCIStatus.dwReturn;
-    if (m_nNumberOfTracks > 10)
-        m_nNumberOfTracks = 10;
+    if (m_nNumberOfTracks > 10) m_nNumberOfTracks = 10;
 
     // Lengths come in the default MSF format, minutes in the low byte; frames are dropped.
     for (int t = 1; t <= m_nNumberOfTracks; t++) {
@@ -54,10 +47,8 @@ int ReadCD()
     return m_nNumberOfTracks;
 }
 
-void PlayCD(int nTrack)
-{
-    if (OpenCD() != 0)
-        return;
+void PlayCD(int nTrack) {
+    if (OpenCD() != 0) return;
 
     MCI_SET_PARMS mciSetParms = {};
     mciSetParms.dwTimeFormat = MCI_FORMAT_TMSF;
@@ -75,10 +66,8 @@ void PlayCD(int nTrack)
     CloseCD();
 }
 
-void StopCD()
-{
-    if (OpenCD() != 0)
-        return;
+void StopCD() {
+    if (OpenCD() != 0) return;
 
     MCI_GENERIC_PARMS mciGenericParms = {};
     mciSendCommandA(m_MCIOpen.wDeviceID, MCI_STOP, 0, (DWORD_PTR)&mciGenericParms);

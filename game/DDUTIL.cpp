@@ -10,21 +10,18 @@
 #include "DDUTIL.h"
 
 // Decodes szBitmap (resource, else file) keeping its own colour table. NULL when neither.
-static HBITMAP DDDecodeBitmap(LPCSTR szBitmap, int dx, int dy)
-{
-    HBITMAP hbm = (HBITMAP)LoadImageA(GetModuleHandleA(NULL), szBitmap, IMAGE_BITMAP, dx, dy,
-                                      LR_CREATEDIBSECTION);
+static HBITMAP DDDecodeBitmap(LPCSTR szBitmap, int dx, int dy) {
+    HBITMAP hbm =
+        (HBITMAP)LoadImageA(GetModuleHandleA(NULL), szBitmap, IMAGE_BITMAP, dx, dy, LR_CREATEDIBSECTION);
     if (hbm == NULL)
-        hbm = (HBITMAP)LoadImageA(NULL, szBitmap, IMAGE_BITMAP, dx, dy,
-                                  LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        hbm =
+            (HBITMAP)LoadImageA(NULL, szBitmap, IMAGE_BITMAP, dx, dy, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     return hbm;
 }
 
-IDirectDrawSurface* DDLoadBitmap(IDirectDraw* pdd, LPCSTR szBitmap, int dx, int dy)
-{
+IDirectDrawSurface* DDLoadBitmap(IDirectDraw* pdd, LPCSTR szBitmap, int dx, int dy) {
     HBITMAP hbm = DDDecodeBitmap(szBitmap, dx, dy);
-    if (hbm == NULL)
-        return NULL;
+    if (hbm == NULL) return NULL;
 
     BITMAP bm;
     memset(&bm, 0, sizeof(bm));
@@ -50,8 +47,7 @@ IDirectDrawSurface* DDLoadBitmap(IDirectDraw* pdd, LPCSTR szBitmap, int dx, int 
     return pdds;
 }
 
-HRESULT DDReLoadBitmap(IDirectDrawSurface* pdds, LPCSTR szBitmap)
-{
+HRESULT DDReLoadBitmap(IDirectDrawSurface* pdds, LPCSTR szBitmap) {
     HBITMAP hbm = DDDecodeBitmap(szBitmap, 0, 0);
     if (hbm == NULL) {
         OutputDebugStringA("handle is null\n");
@@ -59,23 +55,19 @@ HRESULT DDReLoadBitmap(IDirectDrawSurface* pdds, LPCSTR szBitmap)
     }
 
     HRESULT hr = DDCopyBitmap(pdds, hbm, 0, 0, 0, 0);
-    if (hr != DD_OK)
-        OutputDebugStringA("ddcopybitmap failed\n");
+    if (hr != DD_OK) OutputDebugStringA("ddcopybitmap failed\n");
     DeleteObject(hbm);
     return hr;
 }
 
-HRESULT DDCopyBitmap(IDirectDrawSurface* pdds, HBITMAP hbm, int x, int y, int dx, int dy)
-{
-    if (hbm == NULL || pdds == NULL)
-        return E_FAIL;
+HRESULT DDCopyBitmap(IDirectDrawSurface* pdds, HBITMAP hbm, int x, int y, int dx, int dy) {
+    if (hbm == NULL || pdds == NULL) return E_FAIL;
 
     // A surface that was lost must be restored before its DC can be had.
     pdds->Restore();
 
     HDC hdcImage = CreateCompatibleDC(NULL);
-    if (hdcImage == NULL)
-        OutputDebugStringA("createcompatible dc failed\n");
+    if (hdcImage == NULL) OutputDebugStringA("createcompatible dc failed\n");
     SelectObject(hdcImage, hbm);
 
     BITMAP bm;
@@ -105,17 +97,13 @@ HRESULT DDCopyBitmap(IDirectDrawSurface* pdds, HBITMAP hbm, int x, int y, int dx
 
 // Colours a bitmap's colour table holds (its header's size checked by the caller): none
 // above 8 bits per pixel, else biClrUsed (1 << biBitCount when 0), at most 256.
-static int DDPaletteColours(const BITMAPINFOHEADER* lpbi)
-{
-    if (lpbi->biBitCount > 8)
-        return 0;
-    if (lpbi->biClrUsed == 0)
-        return 1 << lpbi->biBitCount;
+static int DDPaletteColours(const BITMAPINFOHEADER* lpbi) {
+    if (lpbi->biBitCount > 8) return 0;
+    if (lpbi->biClrUsed == 0) return 1 << lpbi->biBitCount;
     return lpbi->biClrUsed > 256 ? 256 : (int)lpbi->biClrUsed;
 }
 
-IDirectDrawPalette* DDLoadPalette(IDirectDraw* pdd, LPCSTR szBitmap)
-{
+IDirectDrawPalette* DDLoadPalette(IDirectDraw* pdd, LPCSTR szBitmap) {
     PALETTEENTRY ape[256];
 
     // The 3-3-2 colour cube stands wherever no colour table supplies an entry.
@@ -163,11 +151,9 @@ IDirectDrawPalette* DDLoadPalette(IDirectDraw* pdd, LPCSTR szBitmap)
         int n = 0;
         if (_lread(fh, &bf, sizeof(bf)) == sizeof(bf) && _lread(fh, &bi, sizeof(bi)) == sizeof(bi)) {
             UINT got = _lread(fh, table, sizeof(table));
-            if (got > sizeof(table))
-                got = 0;
+            if (got > sizeof(table)) got = 0;
             n = bi.biSize != sizeof(BITMAPINFOHEADER) ? 0 : DDPaletteColours(&bi);
-            if ((UINT)n > got / sizeof(RGBQUAD))
-                n = (int)(got / sizeof(RGBQUAD));
+            if ((UINT)n > got / sizeof(RGBQUAD)) n = (int)(got / sizeof(RGBQUAD));
         }
         _lclose(fh);
         // Entry bytes come as blue, green, red, reserved; the reserved byte becomes the flags.
@@ -180,13 +166,11 @@ IDirectDrawPalette* DDLoadPalette(IDirectDraw* pdd, LPCSTR szBitmap)
     }
 
     IDirectDrawPalette* ddpal = NULL;
-    if (pdd->CreatePalette(DDPCAPS_8BIT, ape, &ddpal, NULL) != DD_OK)
-        return NULL;
+    if (pdd->CreatePalette(DDPCAPS_8BIT, ape, &ddpal, NULL) != DD_OK) return NULL;
     return ddpal;
 }
 
-DWORD DDColorMatch(IDirectDrawSurface* pdds, COLORREF rgb)
-{
+DWORD DDColorMatch(IDirectDrawSurface* pdds, COLORREF rgb) {
     COLORREF rgbT = 0;
     HDC hdc;
     DWORD dw = CLR_INVALID;
@@ -206,8 +190,7 @@ DWORD DDColorMatch(IDirectDrawSurface* pdds, COLORREF rgb)
         ;
     if (hres == DD_OK) {
         memcpy(&dw, ddsd.lpSurface, sizeof(dw));
-        if (ddsd.ddpfPixelFormat.dwRGBBitCount < 32)
-            dw &= (1u << ddsd.ddpfPixelFormat.dwRGBBitCount) - 1;
+        if (ddsd.ddpfPixelFormat.dwRGBBitCount < 32) dw &= (1u << ddsd.ddpfPixelFormat.dwRGBBitCount) - 1;
         pdds->Unlock(NULL);
     }
 
@@ -218,8 +201,7 @@ DWORD DDColorMatch(IDirectDrawSurface* pdds, COLORREF rgb)
     return dw;
 }
 
-HRESULT DDSetColorKey(IDirectDrawSurface* pdds, COLORREF rgb)
-{
+HRESULT DDSetColorKey(IDirectDrawSurface* pdds, COLORREF rgb) {
     DDCOLORKEY ddck;
     ddck.dwColorSpaceLowValue = DDColorMatch(pdds, rgb);
     ddck.dwColorSpaceHighValue = ddck.dwColorSpaceLowValue;

@@ -18,20 +18,14 @@ LPDIRECTSOUNDBUFFER lpDSBPrimary;               // the primary buffer; only kept
 LPDIRECTSOUNDBUFFER lpDSBSounds[DS_NUMSOUNDS];  // the slots, NULL while empty
 
 // A slot that exists and holds a buffer.
-static bool DS_Loaded(int num)
-{
-    return num >= 0 && num < DS_NUMSOUNDS && lpDSBSounds[num] != NULL;
-}
+static bool DS_Loaded(int num) { return num >= 0 && num < DS_NUMSOUNDS && lpDSBSounds[num] != NULL; }
 
 // ---- Device ------------------------------------------------------------------------------
 
-bool DS_Init()
-{
-    if (DirectSoundCreate(NULL, &lpDS, NULL) != DS_OK)
-        return false;
+bool DS_Init() {
+    if (DirectSoundCreate(NULL, &lpDS, NULL) != DS_OK) return false;
     // On failure the device stays in lpDS for DS_Fini to release.
-    if (lpDS->SetCooperativeLevel(main_window_handle, DSSCL_NORMAL) != DS_OK)
-        return false;
+    if (lpDS->SetCooperativeLevel(main_window_handle, DSSCL_NORMAL) != DS_OK) return false;
 
     // The primary buffer is never given a format or played; a failure here is not fatal.
     DSBUFFERDESC dsbd;
@@ -43,8 +37,7 @@ bool DS_Init()
     return true;
 }
 
-bool DS_Fini()
-{
+bool DS_Fini() {
     // Buffers go before the device that made them.
     for (int num = 0; num < DS_NUMSOUNDS; num++) {
         if (lpDSBSounds[num] != NULL) {
@@ -66,71 +59,52 @@ bool DS_Fini()
 
 // ---- Slots ---------------------------------------------------------------------------------
 
-bool DS_Play(int num)
-{
-    if (!DS_Loaded(num))
-        return false;
+bool DS_Play(int num) {
+    if (!DS_Loaded(num)) return false;
     // Rewinding first makes a second trigger cut the running sound and start it over.
-    if (lpDSBSounds[num]->SetCurrentPosition(0) != DS_OK)
-        return false;
-    if (lpDSBSounds[num]->Play(0, 0, 0) != DS_OK)
-        return false;
+    if (lpDSBSounds[num]->SetCurrentPosition(0) != DS_OK) return false;
+    if (lpDSBSounds[num]->Play(0, 0, 0) != DS_OK) return false;
     return true;
 }
 
-bool DS_Stop(int num)
-{
-    if (!DS_Loaded(num))
-        return false;
+bool DS_Stop(int num) {
+    if (!DS_Loaded(num)) return false;
     lpDSBSounds[num]->Stop();
     lpDSBSounds[num]->SetCurrentPosition(0);
     return true;
 }
 
-bool DS_SetVolume(int num, int vol)
-{
-    if (!DS_Loaded(num))
-        return false;
+bool DS_SetVolume(int num, int vol) {
+    if (!DS_Loaded(num)) return false;
     // Percent to hundredths of a decibel of attenuation: 0 % is -30 dB, not silence.
     return lpDSBSounds[num]->SetVolume((100 - vol) * -30) == DS_OK;
 }
 
-bool DS_SetFreq(int num, int freq)
-{
-    if (!DS_Loaded(num))
-        return false;
+bool DS_SetFreq(int num, int freq) {
+    if (!DS_Loaded(num)) return false;
     return lpDSBSounds[num]->SetFrequency((DWORD)freq) == DS_OK;
 }
 
-bool DS_SetPan(int num, int pan)
-{
-    if (!DS_Loaded(num))
-        return false;
+bool DS_SetPan(int num, int pan) {
+    if (!DS_Loaded(num)) return false;
     return lpDSBSounds[num]->SetPan(pan) == DS_OK;
 }
 
-int DS_Status(int num)
-{
-    if (!DS_Loaded(num))
-        return -1;
+int DS_Status(int num) {
+    if (!DS_Loaded(num)) return -1;
     // A status query that fails has no status to report: -1, as for an empty slot.
     DWORD status = 0;
-    if (lpDSBSounds[num]->GetStatus(&status) != DS_OK)
-        return -1;
+    if (lpDSBSounds[num]->GetStatus(&status) != DS_OK) return -1;
     return (int)status;
 }
 
-void DebugMessage(const char* msg)
-{
-    MessageBoxA(main_window_handle, msg, "Debug Message", MB_OK);
-}
+void DebugMessage(const char* msg) { MessageBoxA(main_window_handle, msg, "Debug Message", MB_OK); }
 
 // ---- Loaders -------------------------------------------------------------------------------
 
 // Reads the WAV image at fp's position (44-byte header, then the samples) into a new buffer
 // in slot num. Closes fp on every way out.
-static bool DS_LoadWAVImage(FILE* fp, int num)
-{
+static bool DS_LoadWAVImage(FILE* fp, int num) {
     Waveheader header;
     const Waveheader* wh = &header;
     if (fread(&header, sizeof(header), 1, fp) != 1) {
@@ -174,32 +148,25 @@ static bool DS_LoadWAVImage(FILE* fp, int num)
     // regions back, so the slot is left unlocked with what was copied.
     bool filled = (dwBytes1 == 0 || fread(lpvAudio1, dwBytes1, 1, fp) == 1) &&
                   (dwBytes2 == 0 || fread(lpvAudio2, dwBytes2, 1, fp) == 1);
-    if (lpDSBSounds[num]->Unlock(lpvAudio1, dwBytes1, lpvAudio2, dwBytes2) != DS_OK)
-        filled = false;
+    if (lpDSBSounds[num]->Unlock(lpvAudio1, dwBytes1, lpvAudio2, dwBytes2) != DS_OK) filled = false;
 
     fclose(fp);
     return filled;
 }
 
-bool DS_LoadWAV(const char* filename, int num)
-{
-    if (num < 0 || num >= DS_NUMSOUNDS)
-        return false;
+bool DS_LoadWAV(const char* filename, int num) {
+    if (num < 0 || num >= DS_NUMSOUNDS) return false;
 
     FILE* fp = fopen(filename, "rb");
-    if (fp == NULL)
-        return false;
+    if (fp == NULL) return false;
     return DS_LoadWAVImage(fp, num);
 }
 
-bool DS_LoadWAVRcs(const char* rc, int num)
-{
-    if (num < 0 || num >= DS_NUMSOUNDS)
-        return false;
+bool DS_LoadWAVRcs(const char* rc, int num) {
+    if (num < 0 || num >= DS_NUMSOUNDS) return false;
 
     FILE* fp = fopen("tublo.aud", "rb");
-    if (fp == NULL)
-        return false;
+    if (fp == NULL) return false;
 
     // The pack is a bare chain of entries: walk it from the start, skipping by each size.
     Rcs_Info rcs;
@@ -211,8 +178,7 @@ bool DS_LoadWAVRcs(const char* rc, int num)
         }
         memcpy(name, rcs.name, sizeof(rcs.name));
         name[sizeof(rcs.name)] = '\0';
-        if (strcmp(name, rc) == 0)
-            break;
+        if (strcmp(name, rc) == 0) break;
         if (rcs.size < 0 || fseek(fp, rcs.size, SEEK_CUR) != 0) {
             fclose(fp);
             return false;

@@ -10,8 +10,8 @@
 #define DS_NUMSOUNDS 4
 
 // ---- Sound objects (empty until DS_Init / the loaders; cleared by DS_Fini) ---------------
-extern LPDIRECTSOUND lpDS;                         // the device
-extern LPDIRECTSOUNDBUFFER lpDSBPrimary;           // its primary buffer; never played
+extern LPDIRECTSOUND lpDS;                             // the device
+extern LPDIRECTSOUNDBUFFER lpDSBPrimary;               // its primary buffer; never played
 extern LPDIRECTSOUNDBUFFER lpDSBSounds[DS_NUMSOUNDS];  // the sound slots
 
 // ---- File records (little-endian, no padding) ---------------------------------------------
@@ -23,14 +23,14 @@ struct Waveheader {
     BYTE WAVE[4];
     BYTE fmt_[4];
     DWORD dw16;
-    WORD wOne_0;         // format tag; ignored, the sound is always PCM
+    WORD wOne_0;  // format tag; ignored, the sound is always PCM
     WORD wChnls;
     DWORD dwSRate;
-    DWORD BytesPerSec;   // ignored, recomputed from wBlkAlign * dwSRate
+    DWORD BytesPerSec;  // ignored, recomputed from wBlkAlign * dwSRate
     WORD wBlkAlign;
     WORD BitsPerSample;
     BYTE DATA[4];
-    DWORD dwDSize;       // bytes of samples after the header: buffer size and bytes read
+    DWORD dwDSize;  // bytes of samples after the header: buffer size and bytes read
 };
 // One entry header of the sound pack; `size` bytes of data (a WAV image) follow it.
 struct Rcs_Info {
@@ -51,12 +51,12 @@ bool DS_Init();
 bool DS_Fini();
 
 // ---- Slots (called only while DS_InitOK; an empty slot or a bad number fails) -----------
-bool DS_Play(int num);   // plays once from the first sample (game events, music start)
-bool DS_Stop(int num);   // stops and rewinds; true for any loaded slot
+bool DS_Play(int num);                // plays once from the first sample (game events, music start)
+bool DS_Stop(int num);                // stops and rewinds; true for any loaded slot
 bool DS_SetVolume(int num, int vol);  // vol in percent: 100 full, 0 is -30 dB; not clamped
 bool DS_SetFreq(int num, int freq);   // passed to the buffer unchanged
 bool DS_SetPan(int num, int pan);     // passed to the buffer unchanged
-int DS_Status(int num);  // the buffer's status word; -1 for an empty slot or a bad number
+int DS_Status(int num);               // the buffer's status word; -1 for an empty slot or a bad number
 
 // ---- Loaders (called by DO_Init once each, after DS_Init succeeded) ----------------------
 // Loads the WAV file `filename` into slot num ("tublo.wav" into 3 when config.usewav).

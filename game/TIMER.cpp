@@ -8,8 +8,7 @@
 
 timer_info Timer;  // all zero until the first GameInit
 
-void Timer_Init()
-{
+void Timer_Init() {
     Timer.StartTime = GetTickCount();
     Timer.LastMS = Timer.StartTime;
     Timer.MSPF = config.mspf;
@@ -17,8 +16,7 @@ void Timer_Init()
     Timer.Count = 1;  // stays 1 without pacing: one tick per drawn frame
 }
 
-void Timer_Time()
-{
+void Timer_Time() {
     Timer.EndTime = GetTickCount();
     Timer.CurrentFPS++;
 
@@ -35,7 +33,6 @@ void Timer_Time()
     if (Timer.Active) {
         DWORD elapsed = Timer.EndTime - Timer.StartTime;
         Timer.Count = (int)(elapsed / (DWORD)Timer.MSPF);
-        if (elapsed >= (DWORD)Timer.MSPF)
-            Timer.StartTime = Timer.EndTime;
+        if (elapsed >= (DWORD)Timer.MSPF) Timer.StartTime = Timer.EndTime;
     }
 }

@@ -13,16 +13,12 @@ struct LevelText {
         : header("!" + std::to_string(number) + " level\n"),
           tiles(15, std::string(width, tile)),
           monsters(15, std::string(width, '0')),
-          pickups(15, std::string(width, '0'))
-    {
-    }
+          pickups(15, std::string(width, '0')) {}
 
-    std::string str() const
-    {
+    std::string str() const {
         std::string out = header;
         for (const auto* block : {&tiles, &monsters, &pickups})
-            for (const std::string& row : *block)
-                out += row + "\n";
+            for (const std::string& row : *block) out += row + "\n";
         return out;
     }
 };

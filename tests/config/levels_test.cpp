@@ -15,34 +15,28 @@
 namespace {
 
 // The world tables as GameInit leaves them before a load (grid zero, as at program start).
-void ClearWorld()
-{
+void ClearWorld() {
     memset(dungeon1, 0, sizeof(dungeon1));
     memset(monsters, 0, sizeof(monsters));
     memset(pickups, 0, sizeof(pickups));
     LevelLength = -999;
 }
 
-int ActiveMonsters()
-{
+int ActiveMonsters() {
     int n = 0;
-    for (const monster_info& m : monsters)
-        n += m.active;
+    for (const monster_info& m : monsters) n += m.active;
     return n;
 }
 
-int ActivePickups()
-{
+int ActivePickups() {
     int n = 0;
-    for (const pickup_info& p : pickups)
-        n += p.active;
+    for (const pickup_info& p : pickups) n += p.active;
     return n;
 }
 
 class Levels : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless::reset();
         ClearWorld();
     }
@@ -50,8 +44,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Levels, LevelLengthIsTheLastRowsWidthLess21)
-{
+TEST_F(Levels, LevelLengthIsTheLastRowsWidthLess21) {
     const struct {
         int width;
         int length;
@@ -65,8 +58,7 @@ TEST_F(Levels, LevelLengthIsTheLastRowsWidthLess21)
     }
 }
 
-TEST_F(Levels, TileRowsTakeOnlyCodeBytes)
-{
+TEST_F(Levels, TileRowsTakeOnlyCodeBytes) {
     LevelText level;
     level.tiles[0] = "1 2 3 a b";  // spaces take no column
     level.tiles[1] = "1A2B3ab9";   // upper-case letters are not codes
@@ -74,23 +66,20 @@ TEST_F(Levels, TileRowsTakeOnlyCodeBytes)
     ASSERT_TRUE(Load_Level(0));
     const int row0[] = {1, 2, 3, 10, 11, 0};
     const int row1[] = {1, 2, 3, 10, 11, 9, 0};
-    for (int c = 0; c < 6; c++)
-        EXPECT_EQ(row0[c], dungeon1[0][c]) << "row 0 column " << c;
-    for (int c = 0; c < 7; c++)
-        EXPECT_EQ(row1[c], dungeon1[1][c]) << "row 1 column " << c;
+    for (int c = 0; c < 6; c++) EXPECT_EQ(row0[c], dungeon1[0][c]) << "row 0 column " << c;
+    for (int c = 0; c < 7; c++) EXPECT_EQ(row1[c], dungeon1[1][c]) << "row 1 column " << c;
     EXPECT_EQ(1, dungeon1[2][99]);
     EXPECT_EQ(79, LevelLength);
 }
 
-TEST_F(Levels, MonsterRowBytes)
-{
+TEST_F(Levels, MonsterRowBytes) {
     const struct {
         const char* row;
         int column;
         int direction;
     } rows[] = {
         {"001", 2, 0}, {"031", 1, 0},  // '3' takes no column
-        {"0.1", 1, 0}, {"2", 0, 1}, {"0x 02", 2, 1},
+        {"0.1", 1, 0}, {"2", 0, 1},   {"0x 02", 2, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -112,8 +101,7 @@ TEST_F(Levels, MonsterRowBytes)
     }
 }
 
-TEST_F(Levels, PickupRowBytes)
-{
+TEST_F(Levels, PickupRowBytes) {
     const struct {
         const char* row;
         int column;
@@ -133,8 +121,7 @@ TEST_F(Levels, PickupRowBytes)
     }
 }
 
-TEST_F(Levels, RecordsFillInFileOrderFromFreeEntries)
-{
+TEST_F(Levels, RecordsFillInFileOrderFromFreeEntries) {
     LevelText level;
     level.monsters[0] = "0001";
     level.monsters[1] = "2";
@@ -153,8 +140,7 @@ TEST_F(Levels, RecordsFillInFileOrderFromFreeEntries)
     EXPECT_EQ(1, pickups[1].type);
 }
 
-TEST_F(Levels, HeadersAndFindingALevel)
-{
+TEST_F(Levels, HeadersAndFindingALevel) {
     const auto level = [](int n, char tile) { return LevelText(n, 100, tile).str(); };
     LevelText untitled(0, 100, '5');
     untitled.header = "!\nbbbbbbbbbb\n";  // the LF is the number byte; the next line is the title
@@ -190,14 +176,12 @@ TEST_F(Levels, HeadersAndFindingALevel)
     }
 }
 
-TEST_F(Levels, MissingFile)
-{
+TEST_F(Levels, MissingFile) {
     EXPECT_EQ(0, GetNumberofLevels());
     EXPECT_FALSE(Load_Level(0));
 }
 
-TEST_F(Levels, CountsEveryExclamationMark)
-{
+TEST_F(Levels, CountsEveryExclamationMark) {
     const std::string three = LevelText(0).str() + LevelText(1).str() + LevelText(2).str();
     const struct {
         const char* what;
@@ -217,15 +201,13 @@ TEST_F(Levels, CountsEveryExclamationMark)
     }
 }
 
-TEST_F(Levels, CrLfLoadsLikeLf)
-{
+TEST_F(Levels, CrLfLoadsLikeLf) {
     LevelText level(0, 40, 'a');
     level.tiles[3] = "0123456789ab";
     level.monsters[7] = "0120";
     level.pickups[2] = "0345";
     std::string lf = level.str(), crlf;
-    for (char ch : lf)
-        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
 
     Write(lf);
     ASSERT_TRUE(Load_Level(0));
@@ -247,11 +229,12 @@ TEST_F(Levels, CrLfLoadsLikeLf)
     EXPECT_EQ(19, LevelLength);
 }
 
-TEST_F(Levels, CtrlZInsideABlockEndsTheLevelThere)
-{
+TEST_F(Levels, CtrlZInsideABlockEndsTheLevelThere) {
     LevelText level(0, 100, '3');
     level.monsters[0] = "1";
-    level.monsters[5] = "00\x1a" "1";
+    level.monsters[5] =
+        "00\x1a"
+        "1";
     level.monsters[10] = "2";
     level.pickups[0] = "1";
     Write(level.str());
@@ -262,8 +245,7 @@ TEST_F(Levels, CtrlZInsideABlockEndsTheLevelThere)
     EXPECT_EQ(79, LevelLength);
 }
 
-TEST_F(Levels, NarrowerLevelKeepsTheWiderLevelsCodesBeyondIt)
-{
+TEST_F(Levels, NarrowerLevelKeepsTheWiderLevelsCodesBeyondIt) {
     Write(LevelText(0, 100, '1').str() + LevelText(1, 30, '2').str());
     ASSERT_TRUE(Load_Level(0));
     ASSERT_TRUE(Load_Level(1));
@@ -275,8 +257,7 @@ TEST_F(Levels, NarrowerLevelKeepsTheWiderLevelsCodesBeyondIt)
     }
 }
 
-TEST_F(Levels, RowsBeyondTheGridsWidthAreCut)
-{
+TEST_F(Levels, RowsBeyondTheGridsWidthAreCut) {
     LevelText level(0, 100, '1');
     level.tiles[0] = std::string(150, '5');
     level.tiles[1] = "";  // keeps its zeros unless row 0 spills into it
@@ -291,11 +272,9 @@ TEST_F(Levels, RowsBeyondTheGridsWidthAreCut)
     }
 }
 
-TEST_F(Levels, MonstersBeyondTheHundredthAreDropped)
-{
+TEST_F(Levels, MonstersBeyondTheHundredthAreDropped) {
     LevelText level;
-    for (std::string& row : level.monsters)
-        row = "1111111111";  // 150 monsters
+    for (std::string& row : level.monsters) row = "1111111111";  // 150 monsters
     level.pickups[0] = "00001";
     Write(level.str());
     ASSERT_TRUE(Load_Level(0));

@@ -11,16 +11,14 @@
 
 class ScratchDir {
 public:
-    ScratchDir() : old_(std::filesystem::current_path())
-    {
+    ScratchDir() : old_(std::filesystem::current_path()) {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() /
                ("tublo-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ec;
         std::filesystem::current_path(old_, ec);
         std::filesystem::remove_all(dir_, ec);
@@ -29,8 +27,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     // Writes `bytes` exactly as given (binary) to `name` inside the folder.
-    void write(const std::string& name, const std::string& bytes) const
-    {
+    void write(const std::string& name, const std::string& bytes) const {
         std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ASSERT_TRUE(out.good()) << "cannot write fixture " << name;

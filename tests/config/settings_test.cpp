@@ -14,8 +14,7 @@
 namespace {
 
 // config and the game's key table as they are when the program starts.
-void ResetSettings()
-{
+void ResetSettings() {
     for (CfgStrings* e = CfgData; e->name != NULL; e++) {
         free(e->data);
         e->data = NULL;
@@ -24,8 +23,7 @@ void ResetSettings()
 }
 
 // What a file with no usable line gives.
-config_info Defaults()
-{
+config_info Defaults() {
     config_info c{};
     c.cdtrack = 0;
     c.bpp = 8;
@@ -33,8 +31,7 @@ config_info Defaults()
     return c;
 }
 
-void ExpectConfig(const config_info& want, const config_info& got)
-{
+void ExpectConfig(const config_info& want, const config_info& got) {
     EXPECT_EQ(want.useds, got.useds) << "useds";
     EXPECT_EQ(want.usemidi, got.usemidi) << "usemidi";
     EXPECT_EQ(want.usecd, got.usecd) << "usecd";
@@ -47,8 +44,7 @@ void ExpectConfig(const config_info& want, const config_info& got)
 
 // A line of 200 characters whose second 129-character piece starts with a key: the first
 // 129 characters are a comment, so the key only counts when the line is split there.
-std::string LongLine()
-{
+std::string LongLine() {
     std::string line = ";" + std::string(128, 'x') + "cdtrack 7";
     line += std::string(200 - line.size(), ' ');
     return line + "\n";
@@ -102,8 +98,8 @@ const SettingsCase kCases[] = {
          c.cdtrack = 5;
      }},
     {"an inner space stays in the value", "directsound = true please\n", [](config_info&) {}},
-    {"the same key twice: the second line counts", "pixeldepth 16\npixeldepth 24\ndirectsound true\ndirectsound no\n",
-     [](config_info& c) { c.bpp = 24; }},
+    {"the same key twice: the second line counts",
+     "pixeldepth 16\npixeldepth 24\ndirectsound true\ndirectsound no\n", [](config_info& c) { c.bpp = 24; }},
     {"a section title and an unknown key change nothing", "[sound]\ndirectsound = true\nvolume = 11\n",
      [](config_info& c) { c.useds = true; }},
     {"a key with no value", "directsound\npixeldepth =\n", [](config_info&) {}},
@@ -120,8 +116,7 @@ const SettingsCase kCases[] = {
 
 class Settings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless::reset();
         ResetSettings();
     }
@@ -129,8 +124,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Settings, EachLineRule)
-{
+TEST_F(Settings, EachLineRule) {
     for (const SettingsCase& row : kCases) {
         SCOPED_TRACE(row.what);
         ResetSettings();
@@ -142,8 +136,7 @@ TEST_F(Settings, EachLineRule)
     }
 }
 
-TEST_F(Settings, MissingFileLeavesConfigUntouched)
-{
+TEST_F(Settings, MissingFileLeavesConfigUntouched) {
     config.bpp = 16;
     config.mspf = 33;
     config.useds = true;
@@ -153,10 +146,10 @@ TEST_F(Settings, MissingFileLeavesConfigUntouched)
     ExpectConfig(before, config);
 }
 
-TEST_F(Settings, ValueTextsAreStoredAsWritten)
-{
+TEST_F(Settings, ValueTextsAreStoredAsWritten) {
     CfgStrings table[] = {{"name", NULL}, {"empty", NULL}, {"eq", NULL}, {"untouched", NULL}, {NULL, NULL}};
-    dir.write("any.ini", "Name =   Hello World  ; trailing\nempty\neq ==x\nname = First\nNAME = Second Value\n");
+    dir.write("any.ini",
+              "Name =   Hello World  ; trailing\nempty\neq ==x\nname = First\nNAME = Second Value\n");
     ASSERT_EQ(0, CfgRead("any.ini", table));
     ASSERT_NE(nullptr, table[0].data);
     EXPECT_STREQ("Second Value", table[0].data);
@@ -165,12 +158,10 @@ TEST_F(Settings, ValueTextsAreStoredAsWritten)
     ASSERT_NE(nullptr, table[2].data);
     EXPECT_STREQ("=x", table[2].data);
     EXPECT_EQ(nullptr, table[3].data);
-    for (CfgStrings* e = table; e->name != NULL; e++)
-        free(e->data);
+    for (CfgStrings* e = table; e->name != NULL; e++) free(e->data);
 }
 
-TEST(SettingsConversions, SwitchesAndNumbers)
-{
+TEST(SettingsConversions, SwitchesAndNumbers) {
     EXPECT_TRUE(GetBool("true"));
     EXPECT_TRUE(GetBool("True"));
     EXPECT_TRUE(GetBool("TRUE"));

@@ -17,27 +17,23 @@
 
 namespace {
 
-std::string RandomBytes(std::mt19937& rng, const std::string& alphabet, size_t max_len)
-{
+std::string RandomBytes(std::mt19937& rng, const std::string& alphabet, size_t max_len) {
     std::uniform_int_distribution<size_t> len(0, max_len);
     std::uniform_int_distribution<int> pick(0, 3);
     std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255);
     std::string out(len(rng), '\0');
-    for (char& ch : out)
-        ch = pick(rng) ? alphabet[letter(rng)] : static_cast<char>(byte(rng));
+    for (char& ch : out) ch = pick(rng) ? alphabet[letter(rng)] : static_cast<char>(byte(rng));
     return out;
 }
 
 // The '!' bytes the level count sees: everything before the first 0x1A.
-int Headers(const std::string& file)
-{
+int Headers(const std::string& file) {
     std::string data = file.substr(0, file.find('\x1a'));
     return static_cast<int>(std::count(data.begin(), data.end(), '!'));
 }
 
-void ClearWorld()
-{
+void ClearWorld() {
     memset(dungeon1, 0, sizeof(dungeon1));
     memset(monsters, 0, sizeof(monsters));
     memset(pickups, 0, sizeof(pickups));
@@ -50,8 +46,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Sweep, RandomLevelFiles)
-{
+TEST_F(Sweep, RandomLevelFiles) {
     std::mt19937 rng(1234);
     for (int i = 0; i < 300; i++) {
         std::string file = RandomBytes(rng, "!!0123456789ab\n\n\n\r .", 4000);
@@ -59,15 +54,13 @@ TEST_F(Sweep, RandomLevelFiles)
         SCOPED_TRACE(i);
         EXPECT_EQ(Headers(file) - 1, GetNumberofLevels());
         ClearWorld();
-        for (int level = -1; level <= 10; level++)
-            Load_Level(level);
+        for (int level = -1; level <= 10; level++) Load_Level(level);
         EXPECT_GE(LevelLength, -21);
         EXPECT_LE(LevelLength, 79);
     }
 }
 
-TEST_F(Sweep, EveryTruncationOfAGoodFile)
-{
+TEST_F(Sweep, EveryTruncationOfAGoodFile) {
     LevelText first(0, 30, 'a');
     first.monsters[3] = "0102";
     first.pickups[9] = "0012345678";
@@ -86,8 +79,7 @@ TEST_F(Sweep, EveryTruncationOfAGoodFile)
     }
 }
 
-TEST_F(Sweep, RandomSettingsFiles)
-{
+TEST_F(Sweep, RandomSettingsFiles) {
     std::mt19937 rng(99);
     const std::string alphabet =
         "directsound midimusic cdtrack pixeldepth targetmspf usetimer true=;\n\n\t 0123456789-+[]";

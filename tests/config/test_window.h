@@ -6,13 +6,12 @@
 
 #include "tublo.h"
 
-inline HWND CreateTestWindow()
-{
+inline HWND CreateTestWindow() {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "TUBLOTEST";
     RegisterClassA(&wc);  // already registered after an earlier test: the class still serves
-    main_window_handle = CreateWindowExA(0, "TUBLOTEST", "test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                                         NULL, NULL, NULL, NULL);
+    main_window_handle = CreateWindowExA(0, "TUBLOTEST", "test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, NULL,
+                                         NULL, NULL, NULL);
     return main_window_handle;
 }

@@ -19,15 +19,13 @@ const char* const kSheets[] = {"IDB_BackGround_Tiles", "IDB_Player_Sprites", "ID
                                "IDB_Status_Sprites",   "IDB_Pickup_Sprites", "IDB_Font"};
 
 // 24 x 10, 8 bits: colour (x + y) % 8 of the exact colours.
-BmpSpec Stripes()
-{
+BmpSpec Stripes() {
     BmpSpec b;
     b.width = 24;
     b.height = 10;
     b.table.assign(std::begin(kExactColours), std::end(kExactColours));
     for (int y = 0; y < b.height; y++)
-        for (int x = 0; x < b.width; x++)
-            b.pixels.push_back((x + y) % 8);
+        for (int x = 0; x < b.width; x++) b.pixels.push_back((x + y) % 8);
     return b;
 }
 
@@ -36,8 +34,7 @@ protected:
     bool HasResources() { return FindResourceA(GetModuleHandleA(NULL), kSheets[0], RT_BITMAP) != NULL; }
 
     // Every pixel of s against Stripes().
-    void ExpectStripes(LPDIRECTDRAWSURFACE s)
-    {
+    void ExpectStripes(LPDIRECTDRAWSURFACE s) {
         for (int y = 0; y < 10; y++)
             for (int x = 0; x < 24; x++)
                 ASSERT_EQ(kExactColours[(x + y) % 8], read_value(s, x, y)) << x << "," << y;
@@ -45,8 +42,7 @@ protected:
 
     static DWORD Width(LPDIRECTDRAWSURFACE s) { return Desc(s).dwWidth; }
     static DWORD Height(LPDIRECTDRAWSURFACE s) { return Desc(s).dwHeight; }
-    static DDSURFACEDESC Desc(LPDIRECTDRAWSURFACE s)
-    {
+    static DDSURFACEDESC Desc(LPDIRECTDRAWSURFACE s) {
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;
         EXPECT_EQ(DD_OK, s->GetSurfaceDesc(&d));
@@ -55,8 +51,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Bitmaps, LoadFromAFileWhenNoResourceHasTheName)
-{
+TEST_F(Bitmaps, LoadFromAFileWhenNoResourceHasTheName) {
     ASSERT_TRUE(open_display(32));
     dir.write("stripes.bmp", BmpFile(Stripes()));
     LPDIRECTDRAWSURFACE s = nullptr;
@@ -71,11 +66,9 @@ TEST_F(Bitmaps, LoadFromAFileWhenNoResourceHasTheName)
     EXPECT_EQ(nullptr, DDLoadBitmap(dd, "missing.bmp", 0, 0));
 }
 
-TEST_F(Bitmaps, LoadFromTheResourcesAtTheirOwnSize)
-{
+TEST_F(Bitmaps, LoadFromTheResourcesAtTheirOwnSize) {
     ASSERT_TRUE(open_display(16));
-    if (!HasResources())
-        GTEST_SKIP() << "this build has no resources";
+    if (!HasResources()) GTEST_SKIP() << "this build has no resources";
     LPDIRECTDRAWSURFACE s = DDLoadBitmap(dd, "IDB_Font", 0, 0);
     ASSERT_NE(nullptr, s);
     offscreen.push_back(s);
@@ -83,8 +76,7 @@ TEST_F(Bitmaps, LoadFromTheResourcesAtTheirOwnSize)
     EXPECT_EQ(96u, Height(s));
 }
 
-TEST_F(Bitmaps, ReloadCopiesThePictureAgain)
-{
+TEST_F(Bitmaps, ReloadCopiesThePictureAgain) {
     ASSERT_TRUE(open_display(32));
     dir.write("stripes.bmp", BmpFile(Stripes()));
     LPDIRECTDRAWSURFACE s = DDLoadBitmap(dd, "stripes.bmp", 0, 0);
@@ -102,8 +94,7 @@ TEST_F(Bitmaps, ReloadCopiesThePictureAgain)
     EXPECT_EQ(0x123456u, read_value(s, 5, 5));
 }
 
-TEST_F(Bitmaps, CopyStretchesTheSourceRectangleOverTheSurface)
-{
+TEST_F(Bitmaps, CopyStretchesTheSourceRectangleOverTheSurface) {
     ASSERT_TRUE(open_display(32));
     BmpSpec grid;  // 24 bits, 64 x 32: each pixel names its own position
     grid.bits = 24;
@@ -113,7 +104,8 @@ TEST_F(Bitmaps, CopyStretchesTheSourceRectangleOverTheSurface)
         for (int x = 0; x < 64; x++)
             grid.pixels.push_back(uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | 0x40);
     dir.write("grid.bmp", BmpFile(grid));
-    HBITMAP hbm = (HBITMAP)LoadImageA(NULL, "grid.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP hbm =
+        (HBITMAP)LoadImageA(NULL, "grid.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(nullptr, hbm);
     LPDIRECTDRAWSURFACE s = make_surface(64, 64);
     ASSERT_NE(nullptr, s);
@@ -131,13 +123,12 @@ TEST_F(Bitmaps, CopyStretchesTheSourceRectangleOverTheSurface)
     DeleteObject(hbm);
 }
 
-TEST_F(Bitmaps, ColorMatchReadsBackTheSurfacesOwnValue)
-{
+TEST_F(Bitmaps, ColorMatchReadsBackTheSurfacesOwnValue) {
     const struct {
         int bpp;
         COLORREF rgb;
-        DWORD value;     // what DDColorMatch returns
-        DWORD topleft;   // the pixel it must leave as it was (an exact colour)
+        DWORD value;    // what DDColorMatch returns
+        DWORD topleft;  // the pixel it must leave as it was (an exact colour)
     } rows[] = {
         {32, RGB(255, 0, 0), 0xFF0000, 0xFF00FF},
         {24, RGB(0, 0, 255), 0x0000FF, 0xFF00FF},
@@ -163,8 +154,7 @@ TEST_F(Bitmaps, ColorMatchReadsBackTheSurfacesOwnValue)
     }
 }
 
-TEST_F(Bitmaps, ColorMatchOfNoColourIsTheRawTopLeftWord)
-{
+TEST_F(Bitmaps, ColorMatchOfNoColourIsTheRawTopLeftWord) {
     const struct {
         int bpp;
         DWORD value;  // the first four bytes AA BB CC DD, cut to the pixel's bits
@@ -188,14 +178,12 @@ TEST_F(Bitmaps, ColorMatchOfNoColourIsTheRawTopLeftWord)
     }
 }
 
-TEST_F(Bitmaps, BlackIsKeyZeroOnEverySheetAtEveryDepth)
-{
+TEST_F(Bitmaps, BlackIsKeyZeroOnEverySheetAtEveryDepth) {
     for (int bpp : {8, 16, 24, 32}) {
         SCOPED_TRACE(bpp);
         close_display();
         ASSERT_TRUE(open_display(bpp));
-        if (!HasResources())
-            GTEST_SKIP() << "this build has no resources";
+        if (!HasResources()) GTEST_SKIP() << "this build has no resources";
         // The game's start-up: the palette from the tiles sheet first, then the sheets.
         palette = DDLoadPalette(dd, kSheets[0]);
         ASSERT_NE(nullptr, palette);

@@ -13,16 +13,13 @@ struct BmpSpec {
     std::vector<uint32_t> pixels;  // top-down: an index, or 0x00RRGGBB at 24 bits
 };
 
-inline std::string Le(uint32_t v, int bytes)
-{
+inline std::string Le(uint32_t v, int bytes) {
     std::string out;
-    for (int i = 0; i < bytes; i++)
-        out += char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; i++) out += char((v >> (8 * i)) & 0xFF);
     return out;
 }
 
-inline std::string BmpFile(const BmpSpec& b)
-{
+inline std::string BmpFile(const BmpSpec& b) {
     std::string table;
     for (uint32_t c : b.table)
         table += Le(c & 0xFF, 1) + Le((c >> 8) & 0xFF, 1) + Le((c >> 16) & 0xFF, 1) + '\0';
@@ -43,8 +40,8 @@ inline std::string BmpFile(const BmpSpec& b)
         rows += row;
     }
     std::string info = Le(b.header_size, 4) + Le(b.width, 4) + Le(b.height, 4) + Le(1, 2) + Le(b.bits, 2) +
-                       Le(0, 4) + Le(uint32_t(rows.size()), 4) + Le(2835, 4) + Le(2835, 4) + Le(b.clr_used, 4) +
-                       Le(0, 4);
+                       Le(0, 4) + Le(uint32_t(rows.size()), 4) + Le(2835, 4) + Le(2835, 4) +
+                       Le(b.clr_used, 4) + Le(0, 4);
     info.resize(b.header_size, '\0');
     const uint32_t offset = 14 + b.header_size + uint32_t(table.size());
     return "BM" + Le(offset + uint32_t(rows.size()), 4) + Le(0, 4) + Le(offset, 4) + info + table + rows;

@@ -12,9 +12,9 @@
 namespace {
 
 // The default's colour of entry i as 0x00RRGGBB.
-uint32_t Cube(int i)
-{
-    return uint32_t((i >> 5) & 7) * 255 / 7 << 16 | uint32_t((i >> 2) & 7) * 255 / 7 << 8 | uint32_t(i & 3) * 255 / 3;
+uint32_t Cube(int i) {
+    return uint32_t((i >> 5) & 7) * 255 / 7 << 16 | uint32_t((i >> 2) & 7) * 255 / 7 << 8 |
+           uint32_t(i & 3) * 255 / 3;
 }
 
 class Palette : public tublo_test::DisplayTest {
@@ -22,25 +22,23 @@ protected:
     void SetUp() override { ASSERT_TRUE(open_display(8)); }
 
     // All 256 entries of DDLoadPalette(name) as 0x00RRGGBB, flags in the top byte.
-    std::vector<uint32_t> Load(LPCSTR name)
-    {
+    std::vector<uint32_t> Load(LPCSTR name) {
         LPDIRECTDRAWPALETTE pal = DDLoadPalette(dd, name);
         EXPECT_NE(nullptr, pal);
-        if (!pal)
-            return {};
+        if (!pal) return {};
         PALETTEENTRY pe[256];
         EXPECT_EQ(DD_OK, pal->GetEntries(0, 0, 256, pe));
         pal->Release();
         std::vector<uint32_t> out;
         for (const PALETTEENTRY& e : pe)
-            out.push_back(uint32_t(e.peFlags) << 24 | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+            out.push_back(uint32_t(e.peFlags) << 24 | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 |
+                          e.peBlue);
         return out;
     }
     ScratchDir dir;
 };
 
-TEST_F(Palette, NoNameGivesTheColourCube)
-{
+TEST_F(Palette, NoNameGivesTheColourCube) {
     std::vector<uint32_t> pal = Load(NULL);
     ASSERT_EQ(256u, pal.size());
     EXPECT_EQ(0x000000u, pal[0]);
@@ -52,13 +50,10 @@ TEST_F(Palette, NoNameGivesTheColourCube)
     EXPECT_EQ(0x6DDA55u, pal[0x79]);  // red 3 -> 109, green 6 -> 218, blue 1 -> 85
 }
 
-TEST_F(Palette, PaletteFiles)
-{
+TEST_F(Palette, PaletteFiles) {
     std::vector<uint32_t> sixteen, three;
-    for (uint32_t i = 0; i < 16; i++)
-        sixteen.push_back(i * 0x101010 + 0x030201);
-    for (uint32_t i = 0; i < 256; i++)
-        three.push_back(0x400000 + i);
+    for (uint32_t i = 0; i < 16; i++) sixteen.push_back(i * 0x101010 + 0x030201);
+    for (uint32_t i = 0; i < 256; i++) three.push_back(0x400000 + i);
     BmpSpec four;
     four.bits = 4;
     four.table = sixteen;
@@ -74,7 +69,7 @@ TEST_F(Palette, PaletteFiles)
     const struct {
         const char* what;
         std::string file;
-        int supplied;                   // entries 0 .. supplied-1 come from the table
+        int supplied;  // entries 0 .. supplied-1 come from the table
         const std::vector<uint32_t>* table;
     } rows[] = {
         {"4 bits, biClrUsed 0: 16 colours", BmpFile(four), 16, &sixteen},
@@ -95,20 +90,16 @@ TEST_F(Palette, PaletteFiles)
     }
 }
 
-TEST_F(Palette, MissingFileGivesTheCube)
-{
+TEST_F(Palette, MissingFileGivesTheCube) {
     std::vector<uint32_t> pal = Load("nothing.bmp");
     ASSERT_EQ(256u, pal.size());
-    for (int i = 0; i < 256; i++)
-        ASSERT_EQ(Cube(i), pal[i]) << i;
+    for (int i = 0; i < 256; i++) ASSERT_EQ(Cube(i), pal[i]) << i;
 }
 
-TEST_F(Palette, TilesResourceColourTable)
-{
+TEST_F(Palette, TilesResourceColourTable) {
     HMODULE module = GetModuleHandleA(NULL);
     HRSRC res = FindResourceA(module, "IDB_BackGround_Tiles", RT_BITMAP);
-    if (!res)
-        GTEST_SKIP() << "this build has no resources";
+    if (!res) GTEST_SKIP() << "this build has no resources";
     const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
     ASSERT_NE(nullptr, data);
     BITMAPINFOHEADER bi;

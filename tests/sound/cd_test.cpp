@@ -19,28 +19,26 @@ using Lines = std::vector<std::string>;
 
 class CdMusic : public SoundTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         StopCD();
         SoundTest::TearDown();
     }
 
     // cdaudio/track01.wav ... with the given lengths in seconds (8 kHz, 8-bit mono).
-    void WriteDisc(const std::vector<int>& seconds)
-    {
+    void WriteDisc(const std::vector<int>& seconds) {
         std::filesystem::create_directory(dir.path() / "cdaudio");
         WavFormat f;
         f.rate = f.bytes_per_sec = 8000;
         for (size_t t = 0; t < seconds.size(); t++) {
-            const std::string name = "cdaudio/track" + std::string(t < 9 ? "0" : "") + std::to_string(t + 1) + ".wav";
+            const std::string name =
+                "cdaudio/track" + std::string(t < 9 ? "0" : "") + std::to_string(t + 1) + ".wav";
             const std::string samples(size_t(seconds[t]) * 8000, char(0x80 + t));
             dir.write(name, WavImage(samples, uint32_t(samples.size()), f));
         }
     }
 
     // One status item of the drive through a device of the test's own.
-    static DWORD Status(DWORD item)
-    {
+    static DWORD Status(DWORD item) {
         MCI_OPEN_PARMS open = {};
         open.lpstrDeviceType = (LPCSTR)(DWORD_PTR)MCI_DEVTYPE_CD_AUDIO;
         if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, (DWORD_PTR)&open) != 0)
@@ -53,8 +51,7 @@ protected:
     }
 };
 
-TEST_F(CdMusic, NoDrive)
-{
+TEST_F(CdMusic, NoDrive) {
     m_nNumberOfTracks = 5;
     Lines lines = traced([] {
         EXPECT_EQ(0, ReadCD());
@@ -66,8 +63,7 @@ TEST_F(CdMusic, NoDrive)
     EXPECT_EQ(Lines({open_fails, open_fails, open_fails}), lines);
 }
 
-TEST_F(CdMusic, DriveWithoutADisc)
-{
+TEST_F(CdMusic, DriveWithoutADisc) {
     WriteDisc({});
     Lines lines = traced([] {
         EXPECT_EQ(0, ReadCD());
@@ -80,8 +76,7 @@ TEST_F(CdMusic, DriveWithoutADisc)
               lines);
 }
 
-TEST_F(CdMusic, CountsTenTracksAndTheirLengths)
-{
+TEST_F(CdMusic, CountsTenTracksAndTheirLengths) {
     WriteDisc({61, 1, 2, 1, 1, 1, 1, 1, 1, 3, 1, 1});
     m_nTrackLength[10] = -7;
     Lines lines = traced([] { EXPECT_EQ(10, ReadCD()); });
@@ -96,12 +91,12 @@ TEST_F(CdMusic, CountsTenTracksAndTheirLengths)
     EXPECT_EQ(want, lines);
 }
 
-TEST_F(CdMusic, PlaysFromTheTracksLowEightBitsAndStops)
-{
+TEST_F(CdMusic, PlaysFromTheTracksLowEightBitsAndStops) {
     WriteDisc({1, 2, 1});
     Lines lines = traced([] { PlayCD(258); });  // 0x102: track 2
-    EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0", "cd MCI_PLAY 0x4 0", "cd MCI_CLOSE 0x0 0"}),
-              lines);
+    EXPECT_EQ(
+        Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0", "cd MCI_PLAY 0x4 0", "cd MCI_CLOSE 0x0 0"}),
+        lines);
     EXPECT_EQ(DWORD(MCI_MODE_PLAY), Status(MCI_STATUS_MODE));  // on after the close
     EXPECT_EQ(2u, Status(MCI_STATUS_CURRENT_TRACK));
 
@@ -110,8 +105,7 @@ TEST_F(CdMusic, PlaysFromTheTracksLowEightBitsAndStops)
     EXPECT_EQ(DWORD(MCI_MODE_STOP), Status(MCI_STATUS_MODE));
 }
 
-TEST_F(CdMusic, ATrackTheDiscDoesNotHavePlaysNothing)
-{
+TEST_F(CdMusic, ATrackTheDiscDoesNotHavePlaysNothing) {
     WriteDisc({1, 1, 1, 1, 1});
     Lines lines = traced([] { PlayCD(7); });
     EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0",

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(SoundDevice, InitFailuresAndFini)
-{
+TEST(SoundDevice, InitFailuresAndFini) {
     const struct {
         const char* fault;  // operation made to fail on its first call; null: none
         bool audio;         // the host has an audio device
@@ -29,8 +28,7 @@ TEST(SoundDevice, InitFailuresAndFini)
         SCOPED_TRACE(row.fault ? row.fault : row.audio ? "no fault" : "no audio device");
         headless::reset();
         headless::set_audio_enabled(row.audio);
-        if (row.fault)
-            headless::arm_failure(row.fault, 1);
+        if (row.fault) headless::arm_failure(row.fault, 1);
         ASSERT_NE(nullptr, CreateTestWindow());
         EXPECT_EQ(row.init, DS_Init());
         EXPECT_EQ(row.device, lpDS != NULL);
@@ -45,8 +43,7 @@ TEST(SoundDevice, InitFailuresAndFini)
 
 class Slots : public SoundTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SoundTest::SetUp();
         for (int num = 0; num < DS_NUMSOUNDS; num++) {
             dir.write("s.wav", WavImage(std::string(4000, char(num * 16 + 1))));
@@ -55,29 +52,26 @@ protected:
     }
 };
 
-TEST_F(Slots, FiniStopsAndReleasesEverySlot)
-{
+TEST_F(Slots, FiniStopsAndReleasesEverySlot) {
     std::vector<std::string> lines = traced([] {
         EXPECT_TRUE(DS_Play(1));
         EXPECT_TRUE(DS_Fini());
     });
-    for (int num = 0; num < DS_NUMSOUNDS; num++)
-        EXPECT_EQ(nullptr, lpDSBSounds[num]) << num;
+    for (int num = 0; num < DS_NUMSOUNDS; num++) EXPECT_EQ(nullptr, lpDSBSounds[num]) << num;
     EXPECT_EQ(nullptr, lpDS);
     const std::vector<std::string> want = {"ds play 1", "ds stop 0", "ds stop 1", "ds stop 2", "ds stop 3"};
     EXPECT_EQ(want, lines);
 }
 
-TEST_F(Slots, VolumeIsAttenuationInHundredthsOfADecibel)
-{
+TEST_F(Slots, VolumeIsAttenuationInHundredthsOfADecibel) {
     const struct {
         int percent;
         bool accepted;
         LONG volume;  // what the buffer holds afterwards (0 from before when refused)
     } rows[] = {
-        {75, true, -750}, {100, true, 0}, {0, true, -3000}, {50, true, -1500},
-        {101, false, 0},    // +30: no amplification; not clamped, so refused
-        {-300, false, 0},   // -12000: below the platform's -10000
+        {75, true, -750},  {100, true, 0},  {0, true, -3000},
+        {50, true, -1500}, {101, false, 0},  // +30: no amplification; not clamped, so refused
+        {-300, false, 0},                    // -12000: below the platform's -10000
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.percent);
@@ -89,8 +83,7 @@ TEST_F(Slots, VolumeIsAttenuationInHundredthsOfADecibel)
     }
 }
 
-TEST_F(Slots, FrequencyAndPanPassUnchanged)
-{
+TEST_F(Slots, FrequencyAndPanPassUnchanged) {
     EXPECT_TRUE(DS_SetFreq(3, 22050));
     DWORD freq = 0;
     ASSERT_EQ(DS_OK, lpDSBSounds[3]->GetFrequency(&freq));
@@ -104,8 +97,7 @@ TEST_F(Slots, FrequencyAndPanPassUnchanged)
     EXPECT_FALSE(DS_SetPan(3, 10001));
 }
 
-TEST_F(Slots, PlayRestartsFromTheFirstSample)
-{
+TEST_F(Slots, PlayRestartsFromTheFirstSample) {
     EXPECT_EQ(0, DS_Status(0));
     ASSERT_TRUE(DS_Play(0));
     EXPECT_TRUE(DS_Status(0) & DSBSTATUS_PLAYING);
@@ -131,10 +123,10 @@ TEST_F(Slots, PlayRestartsFromTheFirstSample)
     EXPECT_EQ(0, DS_Status(0) & DSBSTATUS_PLAYING);
 }
 
-TEST_F(SoundTest, MissingSlotsFailAndTouchNothing)
-{
+TEST_F(SoundTest, MissingSlotsFailAndTouchNothing) {
     dir.write("s.wav", WavImage("abcdefgh"));
-    dir.write("tublo.aud", std::string("ow.wav") + std::string(7, '\0') + U32(52) + '\0' + WavImage("abcdefgh"));
+    dir.write("tublo.aud",
+              std::string("ow.wav") + std::string(7, '\0') + U32(52) + '\0' + WavImage("abcdefgh"));
     ASSERT_TRUE(DS_LoadWAV("s.wav", 0));
     for (int num : {-1, 4, 1000, 3}) {  // 3 exists but is empty
         SCOPED_TRACE(num);
@@ -150,8 +142,7 @@ TEST_F(SoundTest, MissingSlotsFailAndTouchNothing)
         }
     }
     EXPECT_EQ("abcdefgh", SlotBytes(0));
-    for (int num = 1; num < DS_NUMSOUNDS; num++)
-        EXPECT_EQ(nullptr, lpDSBSounds[num]) << num;
+    for (int num = 1; num < DS_NUMSOUNDS; num++) EXPECT_EQ(nullptr, lpDSBSounds[num]) << num;
 }
 
 }  // namespace

@@ -25,12 +25,13 @@ struct WavFormat {
 };
 
 // A 44-byte header claiming `dsize` sample bytes, followed by `samples`.
-inline std::string WavImage(const std::string& samples, uint32_t dsize, const WavFormat& f = {})
-{
+inline std::string WavImage(const std::string& samples, uint32_t dsize, const WavFormat& f = {}) {
     return "RIFF" + U32(36 + dsize) + "WAVE" + "fmt " + U32(16) + U16(f.tag) + U16(f.channels) + U32(f.rate) +
            U32(f.bytes_per_sec) + U16(f.align) + U16(f.bits) + "data" + U32(dsize) + samples;
 }
-inline std::string WavImage(const std::string& samples) { return WavImage(samples, uint32_t(samples.size())); }
+inline std::string WavImage(const std::string& samples) {
+    return WavImage(samples, uint32_t(samples.size()));
+}
 
 // The trace lines written while `body` runs, each without its frame prefix.
 using tublo_test::traced;
@@ -41,8 +42,7 @@ protected:
     void TearDown() override { DS_Fini(); }
 
     // A fresh host (fault counts from zero) and device, as at start-up.
-    void Restart()
-    {
+    void Restart() {
         DS_Fini();
         headless::reset();
         ASSERT_NE(nullptr, CreateTestWindow());
@@ -50,15 +50,13 @@ protected:
     }
 
     // The whole of slot num's buffer.
-    static std::string SlotBytes(int num)
-    {
+    static std::string SlotBytes(int num) {
         LPVOID p1 = NULL, p2 = NULL;
         DWORD n1 = 0, n2 = 0;
         if (lpDSBSounds[num]->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER) != DS_OK)
             return "<lock failed>";
         std::string bytes(static_cast<const char*>(p1), n1);
-        if (p2)
-            bytes.append(static_cast<const char*>(p2), n2);
+        if (p2) bytes.append(static_cast<const char*>(p2), n2);
         lpDSBSounds[num]->Unlock(p1, n1, p2, n2);
         return bytes;
     }

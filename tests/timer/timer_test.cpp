@@ -11,30 +11,26 @@ namespace {
 
 class FrameTimer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless::reset();
         Timer = timer_info{};
         config = config_info{};
     }
     // Timer_Init at `now` with pacing as given.
-    void Start(uint32_t now, bool pacing, int mspf)
-    {
+    void Start(uint32_t now, bool pacing, int mspf) {
         config.usetimer = pacing;
         config.mspf = mspf;
         headless::set_clock(now);
         Timer_Init();
     }
     // One game frame at `now`.
-    void FrameAt(uint32_t now)
-    {
+    void FrameAt(uint32_t now) {
         headless::set_clock(now);
         Timer_Time();
     }
 };
 
-TEST_F(FrameTimer, PacingOffRunsOneTickEveryFrame)
-{
+TEST_F(FrameTimer, PacingOffRunsOneTickEveryFrame) {
     Start(500, false, 25);
     EXPECT_EQ(1, Timer.Count);
     for (uint32_t gap : {0u, 1u, 24u, 25u, 80u, 5000u}) {
@@ -45,15 +41,14 @@ TEST_F(FrameTimer, PacingOffRunsOneTickEveryFrame)
     }
 }
 
-TEST_F(FrameTimer, PacingCountsWholePeriodsAndDropsTheRest)
-{
+TEST_F(FrameTimer, PacingCountsWholePeriodsAndDropsTheRest) {
     const struct {
         uint32_t elapsed;
         int count;
         bool restarts;  // StartTime moves to EndTime
     } rows[] = {
-        {0, 0, false}, {10, 0, false},  // half a period
-        {19, 0, false}, {20, 1, true}, {50, 2, true},  // two and a half periods
+        {0, 0, false},    {10, 0, false},                 // half a period
+        {19, 0, false},   {20, 1, true},  {50, 2, true},  // two and a half periods
         {1000, 50, true},
     };
     for (const auto& row : rows) {
@@ -66,8 +61,7 @@ TEST_F(FrameTimer, PacingCountsWholePeriodsAndDropsTheRest)
     }
 }
 
-TEST_F(FrameTimer, FramesOf16msWithA25msPeriodTickEverySecondFrame)
-{
+TEST_F(FrameTimer, FramesOf16msWithA25msPeriodTickEverySecondFrame) {
     Start(0, true, 25);
     int counts[6];
     for (int f = 0; f < 6; f++) {
@@ -75,12 +69,10 @@ TEST_F(FrameTimer, FramesOf16msWithA25msPeriodTickEverySecondFrame)
         counts[f] = Timer.Count;
     }
     const int want[6] = {0, 1, 0, 1, 0, 1};
-    for (int f = 0; f < 6; f++)
-        EXPECT_EQ(want[f], counts[f]) << "frame " << f;
+    for (int f = 0; f < 6; f++) EXPECT_EQ(want[f], counts[f]) << "frame " << f;
 }
 
-TEST_F(FrameTimer, FrameRateWindowMovesByExactlyOneSecond)
-{
+TEST_F(FrameTimer, FrameRateWindowMovesByExactlyOneSecond) {
     Start(100, false, 25);
     int changes = 0;
     int last_fps = Timer.FPS;
@@ -104,11 +96,9 @@ TEST_F(FrameTimer, FrameRateWindowMovesByExactlyOneSecond)
     EXPECT_EQ(59, last_fps);
 }
 
-TEST_F(FrameTimer, AfterAStallTheWindowCatchesUpOneSecondPerFrame)
-{
+TEST_F(FrameTimer, AfterAStallTheWindowCatchesUpOneSecondPerFrame) {
     Start(0, false, 25);
-    for (uint32_t now = 10; now <= 990; now += 10)
-        FrameAt(now);
+    for (uint32_t now = 10; now <= 990; now += 10) FrameAt(now);
     FrameAt(6000);  // a stall of five seconds
     EXPECT_EQ(1000u, Timer.LastMS);
     EXPECT_EQ(100, Timer.FPS);  // the 99 frames before the stall and this one
@@ -125,11 +115,9 @@ TEST_F(FrameTimer, AfterAStallTheWindowCatchesUpOneSecondPerFrame)
     EXPECT_EQ(1, Timer.FPS);
 }
 
-TEST_F(FrameTimer, InitKeepsTheFramesAlreadyCounted)
-{
+TEST_F(FrameTimer, InitKeepsTheFramesAlreadyCounted) {
     Start(0, false, 25);
-    for (uint32_t now = 100; now <= 1100; now += 100)
-        FrameAt(now);
+    for (uint32_t now = 100; now <= 1100; now += 100) FrameAt(now);
     EXPECT_EQ(10, Timer.FPS);
     EXPECT_EQ(1, Timer.CurrentFPS);
     Start(1150, true, 30);
@@ -141,8 +129,7 @@ TEST_F(FrameTimer, InitKeepsTheFramesAlreadyCounted)
     EXPECT_EQ(1, Timer.Count);
 }
 
-TEST_F(FrameTimer, TickCountWrapBetweenFrames)
-{
+TEST_F(FrameTimer, TickCountWrapBetweenFrames) {
     Start(0xFFFFFFF0u, true, 10);
     FrameAt(0x0000000Au);  // 26 ms later, across the wrap
     EXPECT_EQ(2, Timer.Count);
