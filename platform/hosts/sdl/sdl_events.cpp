@@ -29,7 +29,7 @@ constexpr KeyMap kPositionKeys[] = {
     {SDL_SCANCODE_LCTRL, 0xA2, VK_CONTROL}, {SDL_SCANCODE_RCTRL, 0xA3, VK_CONTROL},
     {SDL_SCANCODE_LALT, 0xA4, VK_MENU},   {SDL_SCANCODE_RALT, 0xA5, VK_MENU},
 };
-constexpr int kVkF1 = 0x70, kVkNumpad0 = 0x60;
+constexpr int kVkF1 = 0x70, kVkNumpad0 = 0x60, kVk0 = '0', kVkA = 'A';
 
 // Scancode of each letter 'A'..'Z' in the current layout (0: the layout has none).
 SDL_Scancode g_letters[26];
@@ -81,9 +81,9 @@ void read_keys() {
     auto is_down = [&](int sc) { return sc > 0 && sc < count && down[sc]; };
     bool* keys = state.keys;
     for (int vk = 0; vk < 256; ++vk) keys[vk] = false;
-    for (int i = 0; i < 26; ++i) keys['A' + i] = is_down(g_letters[i]);
-    for (int i = 0; i < 9; ++i) keys['1' + i] = is_down(SDL_SCANCODE_1 + i);
-    keys['0'] = is_down(SDL_SCANCODE_0);
+    for (int i = 0; i < 26; ++i) keys[kVkA + i] = is_down(g_letters[i]);
+    for (int i = 0; i < 9; ++i) keys[kVk0 + 1 + i] = is_down(SDL_SCANCODE_1 + i);
+    keys[kVk0] = is_down(SDL_SCANCODE_0);
     for (int i = 0; i < 9; ++i) keys[kVkNumpad0 + 1 + i] = is_down(SDL_SCANCODE_KP_1 + i);
     keys[kVkNumpad0] = is_down(SDL_SCANCODE_KP_0);
     for (int i = 0; i < 12; ++i) keys[kVkF1 + i] = is_down(SDL_SCANCODE_F1 + i);

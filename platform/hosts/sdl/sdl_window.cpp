@@ -108,6 +108,16 @@ bool start_video() {
         state.video_failed = true;
         return false;
     }
+    // With no display SDL falls back to drivers that show nothing; a game nobody can see
+    // is no use unless someone asked for one by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "Tublo: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        state.video_failed = true;
+        return false;
+    }
     std::atexit(SDL_Quit);  // gives the desktop its mode and pointer back however we end
     state.video_ready = true;
     state.focused = true;
