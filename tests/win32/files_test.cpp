@@ -56,10 +56,21 @@ TEST_F(FilesTest, TextModeDropsCarriageReturnsAndStopsAtCtrlZ) {
         {"lf", "a\nb", _O_TEXT, "a\nb"},
         {"lone_cr", "a\rb\r\r\nc", _O_TEXT, "ab\nc"},
         {"only_crs", "\r\r\r", _O_TEXT, ""},
-        {"ctrl_z", "ab\r\n\x1A" "cd\r\n", _O_TEXT, "ab\n"},
-        {"ctrl_z_first", "\x1A" "abc", _O_TEXT, ""},
+        {"ctrl_z",
+         "ab\r\n\x1A"
+         "cd\r\n",
+         _O_TEXT, "ab\n"},
+        {"ctrl_z_first",
+         "\x1A"
+         "abc",
+         _O_TEXT, ""},
         {"cr_then_ctrl_z", "a\r\x1A\r\nb", _O_TEXT, "a"},
-        {"binary_raw", "a\r\n\x1A" "b\r", _O_BINARY, "a\r\n\x1A" "b\r"},
+        {"binary_raw",
+         "a\r\n\x1A"
+         "b\r",
+         _O_BINARY,
+         "a\r\n\x1A"
+         "b\r"},
         {"empty", "", _O_TEXT, ""},
     };
     for (const ReadCase& c : cases) {

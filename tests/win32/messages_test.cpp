@@ -40,8 +40,9 @@ TEST_F(MessagesTest, RefusedOrFailedCreationLeavesNoWindow) {
     EXPECT_EQ(headless::window_title(), "");
     EXPECT_NE(create_window(), nullptr) << "only the armed call fails";
 
-    EXPECT_EQ(CreateWindowExA(0, "NOSUCHCLASS", "x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "NOSUCHCLASS", "x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
 }
 
 TEST_F(MessagesTest, PostedMessagesAreHandledInOrderBeforeTheNextFrame) {

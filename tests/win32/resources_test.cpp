@@ -56,16 +56,24 @@ struct Lookup {
     const char* name;  // null: look up by `id` with MAKEINTRESOURCE
     int id;
     LPCSTR type;
-    int found_index;   // -1: not found
+    int found_index;  // -1: not found
 };
 
 TEST(Resources, FindResourceMatchesNamesWithoutCaseAndIdsBothWays) {
     const Lookup cases[] = {
-        {"IDB_TINY", 0, RT_BITMAP, 0},   {"idb_tiny", 0, RT_BITMAP, 0},  {"IDB_Tiny", 0, RT_BITMAP, 0},
-        {nullptr, 7, RT_BITMAP, 1},      {"#7", 0, RT_BITMAP, 1},        {nullptr, 300, RT_GROUP_ICON, 2},
-        {"#300", 0, RT_GROUP_ICON, 2},   {"Notes", 0, MAKEINTRESOURCEA(10), 3},
-        {"IDB_TINY", 0, RT_ICON, -1},    {nullptr, 300, RT_BITMAP, -1},  {"IDB_TINYX", 0, RT_BITMAP, -1},
-        {"#30x", 0, RT_GROUP_ICON, -1},  {"IDB_NUMBERED", 0, RT_BITMAP, -1},  // numbered, not named
+        {"IDB_TINY", 0, RT_BITMAP, 0},
+        {"idb_tiny", 0, RT_BITMAP, 0},
+        {"IDB_Tiny", 0, RT_BITMAP, 0},
+        {nullptr, 7, RT_BITMAP, 1},
+        {"#7", 0, RT_BITMAP, 1},
+        {nullptr, 300, RT_GROUP_ICON, 2},
+        {"#300", 0, RT_GROUP_ICON, 2},
+        {"Notes", 0, MAKEINTRESOURCEA(10), 3},
+        {"IDB_TINY", 0, RT_ICON, -1},
+        {nullptr, 300, RT_BITMAP, -1},
+        {"IDB_TINYX", 0, RT_BITMAP, -1},
+        {"#30x", 0, RT_GROUP_ICON, -1},
+        {"IDB_NUMBERED", 0, RT_BITMAP, -1},  // numbered, not named
         {"IDB_TINY", 0, "#2", 0},
     };
     for (const Lookup& c : cases) {
@@ -105,7 +113,8 @@ TEST(Resources, LoadIconDecodesTheIconResourceAndTheWindowGetsIt) {
     wc.hIcon = icon;
     wc.lpszClassName = "ICONTEST";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    ASSERT_NE(CreateWindowExA(0, "icontest", "t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, self, nullptr), nullptr)
+    ASSERT_NE(CreateWindowExA(0, "icontest", "t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, self, nullptr),
+              nullptr)
         << "class names match without regard to case";
     EXPECT_EQ(headless::window_icon_width(), 2);
 }
@@ -124,7 +133,8 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tublo_rc_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        fs::copy_file(fs::path(FIXTURE_DIR) / "tiny.bmp", dir_ / "tiny.bmp", fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(FIXTURE_DIR) / "tiny.bmp", dir_ / "tiny.bmp",
+                      fs::copy_options::overwrite_existing);
         write("notbmp.bmp", "XX" + std::string(60, '\0'));
         std::string truncated(reinterpret_cast<const char*>(file_bytes("tiny.bmp").data()), 40);
         write("short.bmp", truncated);
@@ -153,7 +163,8 @@ protected:
 
 TEST_F(ResourceCompilerErrors, EachNamesTheFileAndLineAndExitsWithOne) {
     const BadScript cases[] = {
-        {"unknown_type", "// ok\nA BITMAP \"tiny.bmp\"\nS STRINGTABLE \"x\"\n", "unsupported resource type", 3},
+        {"unknown_type", "// ok\nA BITMAP \"tiny.bmp\"\nS STRINGTABLE \"x\"\n", "unsupported resource type",
+         3},
         {"missing_file", "\nA BITMAP \"none.bmp\"\n", "cannot read", 2},
         {"not_a_bmp", "A BITMAP \"notbmp.bmp\"\n", "not a BMP file", 1},
         {"truncated_bmp", "A BITMAP \"short.bmp\"\n", "truncated", 1},

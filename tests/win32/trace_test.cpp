@@ -56,7 +56,8 @@ TEST_F(TraceTest, DebugOutputIsTracedWithCEscapes) {
 
 TEST_F(TraceTest, MessageBoxIsTracedAnsweredAtOnceAndCounted) {
     EXPECT_EQ(MessageBoxA(nullptr, "DirectDraw Init FAILED", "Tublo v0.1 BETA", MB_OK), IDOK);
-    EXPECT_EQ(MessageBoxA(nullptr, "two\nlines \"quoted\"", "Debug Message", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "two\nlines \"quoted\"", "Debug Message", MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
     EXPECT_EQ(trace(),
               "0 msgbox \"Tublo v0.1 BETA\" \"DirectDraw Init FAILED\"\n"
               "0 msgbox \"Debug Message\" \"two\\nlines \\\"quoted\\\"\"\n");
@@ -79,8 +80,9 @@ TEST_F(TraceTest, LinesCarryTheFrameCountAndWmCloseIsTraced) {
 TEST_F(TraceTest, AnUnsupportedCallSaysSoOnceAndFails) {
     EXPECT_EQ(GetSystemMetrics(42), 0);
     EXPECT_EQ(GetSystemMetrics(43), 0);
-    EXPECT_EQ(trace(), "0 debug \"Tublo platform: not supported: GetSystemMetrics: metrics other than the "
-                       "screen size\\n\"\n");
+    EXPECT_EQ(trace(),
+              "0 debug \"Tublo platform: not supported: GetSystemMetrics: metrics other than the "
+              "screen size\\n\"\n");
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ struct Received {
 
 // What the recording procedure does beyond recording.
 struct Behaviour {
-    bool quit_on_destroy = true;   // WM_DESTROY: PostQuitMessage(quit_code)
+    bool quit_on_destroy = true;  // WM_DESTROY: PostQuitMessage(quit_code)
     int quit_code = 0;
-    bool hide_cursor = true;       // WM_SETCURSOR: SetCursor(NULL), return TRUE
-    bool refuse_cursor = false;    // WM_SETCURSOR: return FALSE with no default handling
-    LRESULT create_result = 0;     // what WM_CREATE returns (-1 refuses the window)
+    bool hide_cursor = true;     // WM_SETCURSOR: SetCursor(NULL), return TRUE
+    bool refuse_cursor = false;  // WM_SETCURSOR: return FALSE with no default handling
+    LRESULT create_result = 0;   // what WM_CREATE returns (-1 refuses the window)
 };
 
 inline std::vector<Received> g_received;
@@ -37,7 +37,8 @@ inline Behaviour g_behaviour;
 inline LRESULT CALLBACK recording_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_received.push_back(Received{hwnd, message, wParam, lParam, IsWindow(hwnd) != FALSE});
     switch (message) {
-        case WM_CREATE: return g_behaviour.create_result;
+        case WM_CREATE:
+            return g_behaviour.create_result;
         case WM_DESTROY:
             if (g_behaviour.quit_on_destroy) PostQuitMessage(g_behaviour.quit_code);
             break;

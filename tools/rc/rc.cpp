@@ -96,7 +96,8 @@ std::string strip_comments(const std::string& text, const std::string& file) {
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             int start = line;
             size_t close = text.find("*/", i + 2);
-            if (close == std::string::npos) throw Error{file + ":" + std::to_string(start), "unterminated comment"};
+            if (close == std::string::npos)
+                throw Error{file + ":" + std::to_string(start), "unterminated comment"};
             for (size_t j = i; j < close + 2; ++j)
                 if (text[j] == '\n') out += '\n', ++line;
             out += ' ';
@@ -127,11 +128,13 @@ public:
         out << "}  // namespace\n\nnamespace tublo {\n\nconst ResourceEntry resource_table[] = {\n";
         for (size_t i = 0; i < resources_.size(); ++i) {
             const Resource& r = resources_[i];
-            out << "    {" << r.type << ", " << (r.name.empty() ? "nullptr" : "\"" + r.name + "\"") << ", " << r.id
-                << ", resource" << i << ", " << r.data.size() << "},\n";
+            out << "    {" << r.type << ", " << (r.name.empty() ? "nullptr" : "\"" + r.name + "\"") << ", "
+                << r.id << ", resource" << i << ", " << r.data.size() << "},\n";
         }
-        if (resources_.empty()) out << "    {0, nullptr, 0, nullptr, 0},  // no resources: the table has no entries\n";
-        out << "};\nconst std::size_t resource_count = " << resources_.size() << ";\n\n}  // namespace tublo\n";
+        if (resources_.empty())
+            out << "    {0, nullptr, 0, nullptr, 0},  // no resources: the table has no entries\n";
+        out << "};\nconst std::size_t resource_count = " << resources_.size()
+            << ";\n\n}  // namespace tublo\n";
 
         std::string temp = out_path + ".tmp";
         std::ofstream file(temp, std::ios::binary);
@@ -200,8 +203,10 @@ private:
         if (word == "if" || word == "ifdef" || word == "ifndef") {
             bool value = false;
             if (active) {
-                if (word == "if") value = evaluate(rest, where) != 0;
-                else value = defines_.count(rest) != 0;
+                if (word == "if")
+                    value = evaluate(rest, where) != 0;
+                else
+                    value = defines_.count(rest) != 0;
                 if (word == "ifndef") value = !value;
             }
             conds.push_back(Condition{active, active && value, active && value, line});
@@ -227,7 +232,8 @@ private:
             std::string name, value;
             def >> name;
             std::getline(def, value);
-            if (name.empty() || name.find('(') != std::string::npos) return;  // macros with arguments: ignored
+            if (name.empty() || name.find('(') != std::string::npos)
+                return;  // macros with arguments: ignored
             defines_[name] = numeric_value(value);
         } else if (word == "undef") {
             defines_.erase(rest);
@@ -293,13 +299,20 @@ private:
     long parse_compare(const std::string& s, size_t& pos, const std::string& where) const {
         long v = parse_unary(s, pos, where);
         for (;;) {
-            if (eat(s, pos, "==")) v = v == parse_unary(s, pos, where);
-            else if (eat(s, pos, "!=")) v = v != parse_unary(s, pos, where);
-            else if (eat(s, pos, "<=")) v = v <= parse_unary(s, pos, where);
-            else if (eat(s, pos, ">=")) v = v >= parse_unary(s, pos, where);
-            else if (eat(s, pos, "<")) v = v < parse_unary(s, pos, where);
-            else if (eat(s, pos, ">")) v = v > parse_unary(s, pos, where);
-            else return v;
+            if (eat(s, pos, "=="))
+                v = v == parse_unary(s, pos, where);
+            else if (eat(s, pos, "!="))
+                v = v != parse_unary(s, pos, where);
+            else if (eat(s, pos, "<="))
+                v = v <= parse_unary(s, pos, where);
+            else if (eat(s, pos, ">="))
+                v = v >= parse_unary(s, pos, where);
+            else if (eat(s, pos, "<"))
+                v = v < parse_unary(s, pos, where);
+            else if (eat(s, pos, ">"))
+                v = v > parse_unary(s, pos, where);
+            else
+                return v;
         }
     }
     long parse_unary(const std::string& s, size_t& pos, const std::string& where) const {
@@ -318,7 +331,8 @@ private:
             bool bracket = eat(s, pos, "(");
             skip_space(s, pos);
             size_t name_start = pos;
-            while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_')) ++pos;
+            while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_'))
+                ++pos;
             std::string name = s.substr(name_start, pos - name_start);
             if (name.empty() || (bracket && !eat(s, pos, ")"))) throw Error{where, "bad defined() in #if"};
             return defines_.count(name) != 0;
@@ -333,7 +347,8 @@ private:
 
     // A word naming a numeric #define becomes its number here, as the preprocessor would
     // replace it, so a define only counts from its own line on.
-    void tokenize(const std::string& line, const std::string& path, int number, std::vector<Token>& out) const {
+    void tokenize(const std::string& line, const std::string& path, int number,
+                  std::vector<Token>& out) const {
         for (size_t i = 0; i < line.size();) {
             unsigned char c = static_cast<unsigned char>(line[i]);
             if (std::isspace(c)) {
@@ -341,7 +356,8 @@ private:
             } else if (c == '"') {
                 std::string text;
                 for (++i;; ++i) {
-                    if (i >= line.size()) throw Error{path + ":" + std::to_string(number), "unterminated string"};
+                    if (i >= line.size())
+                        throw Error{path + ":" + std::to_string(number), "unterminated string"};
                     if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
                         text += '"';
                         ++i;
@@ -358,7 +374,9 @@ private:
                 out.push_back(Token{Token::String, text, number});
             } else if (std::isalnum(c) || c == '_') {
                 size_t start = i;
-                while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) ++i;
+                while (i < line.size() &&
+                       (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+                    ++i;
                 std::string word = line.substr(start, i - start);
                 auto it = defines_.find(word);
                 if (it != defines_.end() && it->second) word = std::to_string(*it->second);
@@ -371,8 +389,8 @@ private:
     }
 
     void statements(const std::vector<Token>& tokens, const std::string& path) {
-        static const char* const kOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE",
-                                               "DISCARDABLE", "PURE", "IMPURE", "SHARED", "NONSHARED"};
+        static const char* const kOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
+                                               "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
         size_t i = 0;
         auto where = [&](size_t at) {
             int line = at < tokens.size() ? tokens[at].line : (tokens.empty() ? 1 : tokens.back().line);
@@ -380,7 +398,8 @@ private:
         };
         while (i < tokens.size()) {
             const Token& name = tokens[i];
-            if (name.kind != Token::Word) throw Error{where(i), "expected a resource name, found '" + name.text + "'"};
+            if (name.kind != Token::Word)
+                throw Error{where(i), "expected a resource name, found '" + name.text + "'"};
             if (upper(name.text) == "LANGUAGE") {  // LANGUAGE lang, sublang: one language only here
                 if (i + 3 >= tokens.size() || tokens[i + 2].text != ",")
                     throw Error{where(i), "LANGUAGE needs two values"};
@@ -397,8 +416,8 @@ private:
                     if (upper(tokens[at].text) == o) option = true;
                 if (option) ++at;
             }
-            int type_id = type == "BITMAP" ? kBitmapType
-                          : type == "ICON" ? kGroupIconType
+            int type_id = type == "BITMAP"   ? kBitmapType
+                          : type == "ICON"   ? kGroupIconType
                           : type == "RCDATA" ? kRcDataType
                                              : 0;
             if (!type_id) throw Error{where(i + 1), "unsupported resource type '" + tokens[i + 1].text + "'"};
@@ -409,7 +428,8 @@ private:
         }
     }
 
-    void add(const Token& name, int type, std::string file, const std::string& script, const std::string& where) {
+    void add(const Token& name, int type, std::string file, const std::string& script,
+             const std::string& where) {
         Resource r{type, "", 0, {}, where};
         if (auto n = parse_number(name.text)) {
             if (*n < 1 || *n > 0xFFFF) throw Error{where, "resource id " + name.text + " is not 1 to 65535"};
@@ -438,8 +458,9 @@ private:
                 throw Error{where, "'" + path + "' is not a BMP file"};
             size_t declared = dword(2), offset = dword(10);
             if (declared > b.size())
-                throw Error{where, "'" + path + "' is truncated: its header says " + std::to_string(declared) +
-                                       " bytes, the file has " + std::to_string(b.size())};
+                throw Error{where, "'" + path + "' is truncated: its header says " +
+                                       std::to_string(declared) + " bytes, the file has " +
+                                       std::to_string(b.size())};
             if (offset < kFileHeader + kSmallestInfoHeader || offset > b.size())
                 throw Error{where, "'" + path + "' has its pixels outside the file"};
             r.data.assign(b.begin() + kFileHeader, b.end());

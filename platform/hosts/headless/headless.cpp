@@ -18,8 +18,8 @@ void reset() __attribute__((weak));
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-constexpr int kMixChunk = 1024;                        // stereo frames mixed per mixer call
-constexpr size_t kCaptureReserve = 44100 * 2 * 120;    // two minutes of samples up front
+constexpr int kMixChunk = 1024;                      // stereo frames mixed per mixer call
+constexpr size_t kCaptureReserve = 44100 * 2 * 120;  // two minutes of samples up front
 constexpr int kMaxOperations = 32;
 constexpr int kMaxArmed = 16;
 constexpr int kMaxOperationName = 48;
@@ -38,7 +38,7 @@ struct State {
     bool cursor;
     bool keys[256];
     uint32_t clock;
-    uint32_t audio_tenths;   // tenths of a sample frame owed to the next advance
+    uint32_t audio_tenths;  // tenths of a sample frame owed to the next advance
     uint64_t frames;
     bool presented;
     void (*idle_hook)(void*);
@@ -68,16 +68,15 @@ std::vector<int16_t>& capture() {
 Operation* find_operation(const char* name, bool create) {
     for (int i = 0; i < g.operation_count; ++i)
         if (std::strcmp(g.operations[i].name, name) == 0) return &g.operations[i];
-    if (!create || g.operation_count == kMaxOperations || std::strlen(name) >= kMaxOperationName) return nullptr;
+    if (!create || g.operation_count == kMaxOperations || std::strlen(name) >= kMaxOperationName)
+        return nullptr;
     Operation& op = g.operations[g.operation_count++];
     std::memset(&op, 0, sizeof op);
     std::strcpy(op.name, name);
     return &op;
 }
 
-void copy_text(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text ? text : "");
-}
+void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 }  // namespace
 

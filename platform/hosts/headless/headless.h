@@ -18,8 +18,8 @@ void reset();
 // ---- The user ------------------------------------------------------------------------------
 void set_key(int vk, bool down);  // a Windows virtual-key code, 0-255
 void release_all_keys();
-void request_close();             // the window's close button: WM_CLOSE is posted now
-void move_mouse();                // the pointer moves over the window: WM_SETCURSOR is sent now
+void request_close();               // the window's close button: WM_CLOSE is posted now
+void move_mouse();                  // the pointer moves over the window: WM_SETCURSOR is sent now
 void set_window_shown(bool shown);  // false: minimised (surface restores fail until shown)
 
 // ---- Time ------------------------------------------------------------------------------------
@@ -35,21 +35,21 @@ uint32_t clock();
 void set_idle_hook(void (*hook)(void* user), void* user);
 
 // ---- What the program showed ------------------------------------------------------------------
-uint64_t frame_count();         // frames the message loop has started (calls of Critical)
-const uint32_t* last_frame();   // the last presented 640x480 frame, 0x00RRGGBB top-down; null before one
+uint64_t frame_count();        // frames the message loop has started (calls of Critical)
+const uint32_t* last_frame();  // the last presented 640x480 frame, 0x00RRGGBB top-down; null before one
 bool cursor_visible();
 int message_box_count();
-std::string last_message_box(); // "caption|text" of the last message box, "" before one
-std::string window_title();     // the open window's title, "" when there is none
-int window_icon_width();        // width of the open window's icon, 0 without one
+std::string last_message_box();  // "caption|text" of the last message box, "" before one
+std::string window_title();      // the open window's title, "" when there is none
+int window_icon_width();         // width of the open window's icon, 0 without one
 
 // ---- Faults and the machine ------------------------------------------------------------------
 // The nth call (1 = the first) of `operation` (a name such as "CreateWindowExA" or "DSLock")
 // fails; arm several times for several calls. Calls are counted from reset().
 void arm_failure(const char* operation, int nth);
-void lose_surfaces();           // display memory is gone: every surface is lost now
-void set_audio_enabled(bool on);  // off: opening the audio device fails (no driver)
-void set_audio_capture(bool on);  // off: mixed audio is thrown away (for benchmarks)
+void lose_surfaces();                          // display memory is gone: every surface is lost now
+void set_audio_enabled(bool on);               // off: opening the audio device fails (no driver)
+void set_audio_capture(bool on);               // off: mixed audio is thrown away (for benchmarks)
 const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
 
 // ---- The trace ---------------------------------------------------------------------------------

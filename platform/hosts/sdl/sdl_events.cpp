@@ -17,17 +17,28 @@ struct KeyMap {
 };
 
 constexpr KeyMap kPositionKeys[] = {
-    {SDL_SCANCODE_RETURN, VK_RETURN, 0},  {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0},
-    {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0},  {SDL_SCANCODE_BACKSPACE, VK_BACK, 0},
-    {SDL_SCANCODE_TAB, VK_TAB, 0},        {SDL_SCANCODE_SPACE, VK_SPACE, 0},
-    {SDL_SCANCODE_LEFT, VK_LEFT, 0},      {SDL_SCANCODE_RIGHT, VK_RIGHT, 0},
-    {SDL_SCANCODE_UP, VK_UP, 0},          {SDL_SCANCODE_DOWN, VK_DOWN, 0},
-    {SDL_SCANCODE_PAGEUP, 0x21, 0},       {SDL_SCANCODE_PAGEDOWN, 0x22, 0},
-    {SDL_SCANCODE_END, 0x23, 0},          {SDL_SCANCODE_HOME, 0x24, 0},
-    {SDL_SCANCODE_INSERT, 0x2D, 0},       {SDL_SCANCODE_DELETE, 0x2E, 0},
-    {SDL_SCANCODE_LSHIFT, 0xA0, VK_SHIFT}, {SDL_SCANCODE_RSHIFT, 0xA1, VK_SHIFT},
-    {SDL_SCANCODE_LCTRL, 0xA2, VK_CONTROL}, {SDL_SCANCODE_RCTRL, 0xA3, VK_CONTROL},
-    {SDL_SCANCODE_LALT, 0xA4, VK_MENU},   {SDL_SCANCODE_RALT, 0xA5, VK_MENU},
+    {SDL_SCANCODE_RETURN, VK_RETURN, 0},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0},
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK, 0},
+    {SDL_SCANCODE_TAB, VK_TAB, 0},
+    {SDL_SCANCODE_SPACE, VK_SPACE, 0},
+    {SDL_SCANCODE_LEFT, VK_LEFT, 0},
+    {SDL_SCANCODE_RIGHT, VK_RIGHT, 0},
+    {SDL_SCANCODE_UP, VK_UP, 0},
+    {SDL_SCANCODE_DOWN, VK_DOWN, 0},
+    {SDL_SCANCODE_PAGEUP, 0x21, 0},
+    {SDL_SCANCODE_PAGEDOWN, 0x22, 0},
+    {SDL_SCANCODE_END, 0x23, 0},
+    {SDL_SCANCODE_HOME, 0x24, 0},
+    {SDL_SCANCODE_INSERT, 0x2D, 0},
+    {SDL_SCANCODE_DELETE, 0x2E, 0},
+    {SDL_SCANCODE_LSHIFT, 0xA0, VK_SHIFT},
+    {SDL_SCANCODE_RSHIFT, 0xA1, VK_SHIFT},
+    {SDL_SCANCODE_LCTRL, 0xA2, VK_CONTROL},
+    {SDL_SCANCODE_RCTRL, 0xA3, VK_CONTROL},
+    {SDL_SCANCODE_LALT, 0xA4, VK_MENU},
+    {SDL_SCANCODE_RALT, 0xA5, VK_MENU},
 };
 constexpr int kVkF1 = 0x70, kVkNumpad0 = 0x60, kVk0 = '0', kVkA = 'A';
 
@@ -40,14 +51,27 @@ void fire(void (*event)()) {
 
 void on_window_event(const SDL_WindowEvent& e) {
     switch (e.event) {
-        case SDL_WINDOWEVENT_MINIMIZED: state.minimised = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            state.minimised = true;
+            break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: state.minimised = false; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: state.focused = false; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: state.focused = true; break;
-        case SDL_WINDOWEVENT_ENTER: fire(state.events.mouse_moved); break;
-        case SDL_WINDOWEVENT_CLOSE: fire(state.events.close_requested); break;
-        default: break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            state.minimised = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            state.focused = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            state.focused = true;
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            fire(state.events.mouse_moved);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            fire(state.events.close_requested);
+            break;
+        default:
+            break;
     }
     update_shown();
 }
@@ -107,12 +131,23 @@ void pump_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: sdl_host::fire(state.events.close_requested); break;
-            case SDL_WINDOWEVENT: sdl_host::on_window_event(e.window); break;
-            case SDL_MOUSEMOTION: sdl_host::fire(state.events.mouse_moved); break;
-            case SDL_KEYDOWN: sdl_host::on_key_down(e.key); break;
-            case SDL_KEYMAPCHANGED: sdl_host::map_letters(); break;
-            default: break;
+            case SDL_QUIT:
+                sdl_host::fire(state.events.close_requested);
+                break;
+            case SDL_WINDOWEVENT:
+                sdl_host::on_window_event(e.window);
+                break;
+            case SDL_MOUSEMOTION:
+                sdl_host::fire(state.events.mouse_moved);
+                break;
+            case SDL_KEYDOWN:
+                sdl_host::on_key_down(e.key);
+                break;
+            case SDL_KEYMAPCHANGED:
+                sdl_host::map_letters();
+                break;
+            default:
+                break;
         }
     }
     // A window that appears under the pointer gets WM_SETCURSOR on Windows without any

@@ -14,21 +14,21 @@ namespace sdl_host {
 constexpr int kFrameWidth = 640, kFrameHeight = 480;
 
 struct State {
-    bool video_ready;        // SDL's video is up (started on first need)
-    bool video_failed;       // it could not start: said once on stderr
+    bool video_ready;   // SDL's video is up (started on first need)
+    bool video_failed;  // it could not start: said once on stderr
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    bool vsync;              // the renderer waits for the refresh; otherwise present() paces
-    uint64_t next_present;   // performance-counter time the next unsynced present is due
-    int vsync_frames;        // presents counted since vsync_since, to catch a vsync that
-    uint64_t vsync_since;    // the renderer claims but does not do
+    bool vsync;             // the renderer waits for the refresh; otherwise present() paces
+    uint64_t next_present;  // performance-counter time the next unsynced present is due
+    int vsync_frames;       // presents counted since vsync_since, to catch a vsync that
+    uint64_t vsync_since;   // the renderer claims but does not do
     bool fullscreen;
     bool minimised;
     bool focused;
-    bool was_shown;          // window_shown() when last looked at
+    bool was_shown;  // window_shown() when last looked at
     bool cursor_visible;
-    bool greet_pointer;      // the window has just appeared under the pointer
+    bool greet_pointer;  // the window has just appeared under the pointer
     host::Events events;
     bool keys[256];
     SDL_AudioDeviceID audio;

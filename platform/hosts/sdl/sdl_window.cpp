@@ -64,7 +64,8 @@ void check_vsync() {
 
 bool create_renderer() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    state.renderer =
+        SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
     if (!state.renderer) return false;
     SDL_RendererInfo info;
@@ -78,9 +79,9 @@ bool create_renderer() {
 
 void set_icon(const host::IconImage* icon) {
     if (!icon || !icon->pixels || icon->width <= 0 || icon->height <= 0) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels), icon->width,
-                                                              icon->height, 32, icon->width * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels), icon->width, icon->height, 32,
+                                           icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(state.window, surface);
     SDL_FreeSurface(surface);
@@ -92,7 +93,8 @@ void windowed_size(int* w, int* h) {
     int scale = 1;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-        while (kFrameWidth * (scale + 1) * 10 <= desktop.w * 9 && kFrameHeight * (scale + 1) * 10 <= desktop.h * 9)
+        while (kFrameWidth * (scale + 1) * 10 <= desktop.w * 9 &&
+               kFrameHeight * (scale + 1) * 10 <= desktop.h * 9)
             ++scale;
     *w = kFrameWidth * scale;
     *h = kFrameHeight * scale;
@@ -113,7 +115,8 @@ bool start_video() {
     const char* driver = SDL_GetCurrentVideoDriver();
     bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "Tublo: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        std::fprintf(stderr,
+                     "Tublo: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         state.video_failed = true;
         return false;
@@ -186,9 +189,7 @@ void destroy_window() {
     state.window = nullptr;
 }
 
-bool window_shown() {
-    return state.window && !state.minimised && (!state.fullscreen || state.focused);
-}
+bool window_shown() { return state.window && !state.minimised && (!state.fullscreen || state.focused); }
 
 void screen_size(int* width, int* height) {
     SDL_DisplayMode desktop;

@@ -18,7 +18,7 @@ constexpr uintptr_t kIconBase = 0x2000;
 constexpr uintptr_t kStockIconBase = 0x2800;
 constexpr uintptr_t kCursorBase = 0x3000;
 constexpr uintptr_t kStockObjectBase = 0x4000;
-constexpr int kStockObjects = 20;  // WHITE_BRUSH 0 ... DC_PEN 19; 9 was never assigned
+constexpr int kStockObjects = 20;      // WHITE_BRUSH 0 ... DC_PEN 19; 9 was never assigned
 constexpr int kFirstSystemId = 32512;  // IDI_APPLICATION, IDC_ARROW
 constexpr int kSystemIcons = 7;        // IDI_APPLICATION ... IDI_SHIELD
 constexpr int kSystemCursors = 10;     // IDC_ARROW ... IDC_SIZEALL, by their ids' order
@@ -63,7 +63,8 @@ HICON load_icon_resource(HINSTANCE instance, LPCSTR name) {
         return nullptr;
     }
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, res)));
-    std::optional<gdi::DecodedImage> decoded = gdi::decode_ico(data, SizeofResource(instance, res), kIconSize);
+    std::optional<gdi::DecodedImage> decoded =
+        gdi::decode_ico(data, SizeofResource(instance, res), kIconSize);
     if (!decoded) return nullptr;  // ERROR_RESOURCE_DATA_NOT_FOUND: not an icon we can read
     Icon& icon = g_icons[free_slot];
     icon.source = res;

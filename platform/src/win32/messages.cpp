@@ -73,7 +73,7 @@ using namespace tublo::win32;
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd && !IsWindow(hWnd)) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
-    if (g_count == kQueueSize) return FALSE;     // ERROR_NOT_ENOUGH_QUOTA
+    if (g_count == kQueueSize) return FALSE;    // ERROR_NOT_ENOUGH_QUOTA
     g_queue[g_count++] = MSG{hWnd, Msg, wParam, lParam, host::ticks(), {0, 0}};
     if (Msg == WM_CLOSE && hWnd) tublo::tracef("close");
     return TRUE;

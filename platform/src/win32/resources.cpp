@@ -37,7 +37,8 @@ const ResourceEntry* entry_of(HRSRC res) {
     const auto* e = reinterpret_cast<const ResourceEntry*>(res);
     std::less<const ResourceEntry*> before;
     if (!e || before(e, resource_table) || !before(e, resource_table + resource_count)) return nullptr;
-    if ((reinterpret_cast<uintptr_t>(e) - reinterpret_cast<uintptr_t>(resource_table)) % sizeof(ResourceEntry))
+    if ((reinterpret_cast<uintptr_t>(e) - reinterpret_cast<uintptr_t>(resource_table)) %
+        sizeof(ResourceEntry))
         return nullptr;
     return e;
 }

@@ -52,8 +52,12 @@ using namespace tublo::win32;
 int WINAPI GetSystemMetrics(int nIndex) {
     int width = 0, height = 0;
     switch (nIndex) {
-        case SM_CXSCREEN: host::screen_size(&width, &height); return width;
-        case SM_CYSCREEN: host::screen_size(&width, &height); return height;
+        case SM_CXSCREEN:
+            host::screen_size(&width, &height);
+            return width;
+        case SM_CYSCREEN:
+            host::screen_size(&width, &height);
+            return height;
         default:
             say_unsupported("GetSystemMetrics: metrics other than the screen size");
             return 0;

@@ -60,9 +60,7 @@ int find_class(LPCSTR name) {
     return -1;
 }
 
-Window* find_window(HWND hwnd) {
-    return hwnd && g_window.handle == hwnd ? &g_window : nullptr;
-}
+Window* find_window(HWND hwnd) { return hwnd && g_window.handle == hwnd ? &g_window : nullptr; }
 
 void on_close_requested() {
     if (g_window.handle) PostMessageA(g_window.handle, WM_CLOSE, 0, 0);
@@ -136,11 +134,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     g_window.visible = (dwStyle & WS_VISIBLE) != 0;
     HWND hwnd = g_window.handle;
 
-    CreateStruct cs = {lpParam, hInstance,   hMenu,     hWndParent,           nHeight, nWidth, Y, X,
-                       static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    CreateStruct cs = {
+        lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+        lpWindowName, lpClassName, dwExStyle};
     LRESULT created = g_window.proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
     if (!find_window(hwnd)) return nullptr;  // the procedure destroyed its own window
-    if (created == -1) {                      // the procedure refused to be created
+    if (created == -1) {                     // the procedure refused to be created
         DestroyWindow(hwnd);
         return nullptr;
     }
