@@ -8,7 +8,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 
@@ -46,11 +48,8 @@ inline int16_t to_sample(float v) {
 
 bool Disc::same_as(const Disc& other) const {
     if (tracks.size() != other.tracks.size()) return false;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        const TrackFile& a = tracks[i];
-        const TrackFile& b = other.tracks[i];
-        if (a.path != b.path || a.bytes != b.bytes || a.mtime != b.mtime) return false;
-    }
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (!tracks[i].same_file(other.tracks[i])) return false;
     return true;
 }
 
@@ -65,9 +64,12 @@ int Disc::next_after(int track) const {
     return track_at(t.start + t.frames);
 }
 
-DriveContents scan_disc(const char* folder, const Disc& previous, Disc* disc) {
+DriveContents scan_disc(const char* folder_name, const Disc& previous, Disc* disc) {
     *disc = Disc();
-    DIR* dir = opendir(folder);
+    char absolute[PATH_MAX];
+    if (!realpath(folder_name, absolute)) return DriveContents::kNoDrive;
+    const std::string folder = absolute;
+    DIR* dir = opendir(absolute);
     if (!dir) return DriveContents::kNoDrive;
     std::map<int, std::string> names;  // per number the first name in sort order
     while (const dirent* e = readdir(dir)) {
@@ -82,14 +84,14 @@ DriveContents scan_disc(const char* folder, const Disc& previous, Disc* disc) {
         auto it = names.find(n);
         if (it == names.end()) break;
         TrackFile t;
-        t.path = std::string(folder) + "/" + it->second;
+        t.path = folder + "/" + it->second;
         struct stat st;
         if (stat(t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) break;
         t.bytes = static_cast<uint64_t>(st.st_size);
-        t.mtime = st.st_mtime;
+        t.inode = static_cast<uint64_t>(st.st_ino);
+        t.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         const size_t i = disc->tracks.size();
-        const bool unchanged = i < previous.tracks.size() && previous.tracks[i].path == t.path &&
-                               previous.tracks[i].bytes == t.bytes && previous.tracks[i].mtime == t.mtime;
+        const bool unchanged = i < previous.tracks.size() && previous.tracks[i].same_file(t);
         t.frames = unchanged ? previous.tracks[i].frames : header_frames(t.path);
         t.start = disc->length;
         disc->length += t.frames;

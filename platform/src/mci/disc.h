@@ -6,7 +6,6 @@
 // Used by the CD drive (drive.cpp), on the game's thread and on the drive's decoder thread.
 #pragma once
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,16 @@ namespace tublo::mci {
 constexpr uint32_t kSamplesPerCdFrame = 588;  // 44100 / 75 frames per second
 
 struct TrackFile {
-    std::string path;
-    uint64_t bytes = 0;     // size and modification time tell a changed file
-    std::time_t mtime = 0;
+    std::string path;       // absolute: the same names in another folder are another disc
+    uint64_t bytes = 0;     // size, inode and modification time tell a changed file
+    uint64_t inode = 0;
+    int64_t mtime_ns = 0;
     uint64_t frames = 0;    // length in 44.1 kHz sample frames; 0 when unreadable
     uint64_t start = 0;     // position on the disc
+
+    bool same_file(const TrackFile& o) const {
+        return path == o.path && bytes == o.bytes && inode == o.inode && mtime_ns == o.mtime_ns;
+    }
 };
 
 enum class DriveContents { kNoDrive, kNoDisc, kDisc };

@@ -44,7 +44,7 @@ fluid_synth_t* shared_synth() {
     fluid_settings_setnum(settings, "synth.sample-rate", mixer::kOutputRate);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_settings_setnum(settings, "synth.gain", 0.5);  // General MIDI sets mix quietly at the default 0.2
+    fluid_settings_setnum(settings, "synth.gain", 0.4);  // General MIDI sets mix quietly at the default 0.2
     fluid_synth_t* made = new_fluid_synth(settings);
     if (!made || fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
         if (made) delete_fluid_synth(made);
@@ -202,7 +202,16 @@ uint32_t Sequence::position_ms() {
 void Sequence::mix(float* stereo, int frames) {
     fluid_synth_t* synth = shared_synth();
     while (frames > 0 && (playing_ || tail_frames_ > 0)) {
-        const int n = std::min(frames, static_cast<int>(sizeof scratch_ / sizeof scratch_[0] / 2));
+        int n = std::min(frames, static_cast<int>(sizeof scratch_ / sizeof scratch_[0] / 2));
+        if (playing_) {
+            // Stop exactly at the end of the range: render no further than its last frame.
+            const uint64_t range = (uint64_t{to_ms_ - start_ms_} * mixer::kOutputRate + 999) / 1000;
+            if (played_frames_ >= range) {
+                halt_locked(to_ms_ >= length_ms() ? kEndTail : kStopTail);
+                continue;
+            }
+            n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(n), range - played_frames_));
+        }
         fluid_synth_write_float(synth, n, scratch_, 0, 2, scratch_, 1, 2);
         for (int i = 0; i < 2 * n; ++i) stereo[i] += scratch_[i] * 32768.0f;
         stereo += 2 * n;
@@ -214,8 +223,6 @@ void Sequence::mix(float* stereo, int frames) {
                 halt_locked(kEndTail);
                 start_ms_ = length_ms();
                 restart_pending_ = true;
-            } else if (position_locked() >= to_ms_) {
-                halt_locked(kStopTail);
             }
         } else {
             tail_frames_ -= std::min<uint32_t>(tail_frames_, static_cast<uint32_t>(n));
