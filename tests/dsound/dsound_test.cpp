@@ -106,9 +106,14 @@ TEST_F(DirectSoundTest, VolumeAndPanScaleEachSide) {
         LONG volume, pan;
         double left, right;
     } cases[] = {
-        {0, 0, 1.0, 1.0},          {-600, 0, 0.501, 0.501},  {-2000, 0, 0.1, 0.1},
-        {0, -600, 1.0, 0.501},     {0, 600, 0.501, 1.0},     {-600, 600, 0.251, 0.501},
-        {0, DSBPAN_RIGHT, 0.0, 1.0}, {DSBVOLUME_MIN, 0, 0.0, 0.0},
+        {0, 0, 1.0, 1.0},
+        {-600, 0, 0.501, 0.501},
+        {-2000, 0, 0.1, 0.1},
+        {0, -600, 1.0, 0.501},
+        {0, 600, 0.501, 1.0},
+        {-600, 600, 0.251, 0.501},
+        {0, DSBPAN_RIGHT, 0.0, 1.0},
+        {DSBVOLUME_MIN, 0, 0.0, 0.0},
     };
     auto* b = make(1, 16, 44100, 4410, [](DWORD, int) { return 20000; });
     for (const Case& c : cases) {
@@ -133,8 +138,8 @@ TEST_F(DirectSoundTest, VolumeAndPanScaleEachSide) {
 TEST_F(DirectSoundTest, EveryFormatPlaysItsSamples) {
     struct Case {
         WORD channels, bits;
-        int left_in, right_in;   // stored sample values
-        int left_out, right_out; // in the 16-bit output
+        int left_in, right_in;    // stored sample values
+        int left_out, right_out;  // in the 16-bit output
     } cases[] = {
         {1, 8, 0xC0, 0, 16384, 16384},
         {2, 8, 0xC0, 0x40, 16384, -16384},
@@ -332,7 +337,8 @@ TEST_F(DirectSoundTest, BadDescriptionsAreRefused) {
         {"block alignment off", 20, 0, 1000, 1, 2, 16, 2, 22050, true, DSERR_INVALIDPARAM},
         {"description size", 16, 0, 1000, 1, 1, 16, 2, 22050, true, DSERR_INVALIDPARAM},
         {"not PCM", 20, 0, 1000, 3, 1, 16, 2, 22050, true, DSERR_BADFORMAT},
-        {"primary with bytes", 20, DSBCAPS_PRIMARYBUFFER, 1000, 1, 1, 16, 2, 22050, false, DSERR_INVALIDPARAM},
+        {"primary with bytes", 20, DSBCAPS_PRIMARYBUFFER, 1000, 1, 1, 16, 2, 22050, false,
+         DSERR_INVALIDPARAM},
         {"primary with a format", 20, DSBCAPS_PRIMARYBUFFER, 0, 1, 1, 16, 2, 22050, true, DSERR_INVALIDPARAM},
     };
     for (const Case& c : cases) {
@@ -362,7 +368,8 @@ TEST_F(DirectSoundTest, BadDescriptionsAreRefused) {
 }
 
 TEST_F(DirectSoundTest, ControlsNeedTheirCapsAndRanges) {
-    auto* plain = make(1, 16, 44100, 100, [](DWORD, int) { return 0; }, DSBCAPS_STATIC);
+    auto* plain = make(
+        1, 16, 44100, 100, [](DWORD, int) { return 0; }, DSBCAPS_STATIC);
     LONG l;
     DWORD d;
     EXPECT_EQ(plain->SetVolume(-100), DSERR_CONTROLUNAVAIL);

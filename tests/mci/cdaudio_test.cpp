@@ -37,7 +37,8 @@ void make_disc(const std::vector<uint32_t>& lengths) {
 MCIERROR open_cd(MCIDEVICEID* id) {
     MCI_OPEN_PARMSA p{};
     p.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
-    const MCIERROR r = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
+    const MCIERROR r =
+        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
     *id = p.wDeviceID;
     return r;
 }
@@ -230,7 +231,8 @@ TEST_F(CdAudioTest, TheDrivePlaysOnAfterCloseUntilAStop) {
     char line[256];
     while (std::fgets(line, sizeof line, trace)) text += line;
     std::fclose(trace);
-    EXPECT_EQ(text, "0 cd MCI_OPEN 0x3000 0\n0 cd MCI_SET 0x400 0\n0 cd MCI_PLAY 0x4 0\n0 cd MCI_CLOSE 0x0 0\n");
+    EXPECT_EQ(text,
+              "0 cd MCI_OPEN 0x3000 0\n0 cd MCI_SET 0x400 0\n0 cd MCI_PLAY 0x4 0\n0 cd MCI_CLOSE 0x0 0\n");
 }
 
 TEST_F(CdAudioTest, TracksOfOtherRatesAndFormatsAreResampled) {
@@ -273,7 +275,8 @@ TEST_F(CdAudioTest, AChangedDiscIsNoticedAtTheNextOpen) {
     make_disc({4410, 4410, 4410, 4410});
     const MCIDEVICEID id = open_cd();
     EXPECT_EQ(status(id, MCI_STATUS_NUMBER_OF_TRACKS), 4u);
-    EXPECT_EQ(status(id, MCI_STATUS_MODE), static_cast<DWORD_PTR>(MCI_MODE_STOP)) << "taking the disc out stops it";
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), static_cast<DWORD_PTR>(MCI_MODE_STOP))
+        << "taking the disc out stops it";
     EXPECT_EQ(close_cd(id), 0u);
     EXPECT_EQ(peak(listen(50)), 0);
 }
@@ -300,7 +303,8 @@ TEST_F(CdAudioTest, RefusedMessagesAndInjectedFailures) {
         void* param;
         MCIERROR expected;
     } cases[] = {
-        {"sequencer by type ID", 0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &sequencer, MCIERR_CANNOT_LOAD_DRIVER},
+        {"sequencer by type ID", 0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &sequencer,
+         MCIERR_CANNOT_LOAD_DRIVER},
         {"open without a record", 0, MCI_OPEN, MCI_OPEN_TYPE, nullptr, MCIERR_NULL_PARAMETER_BLOCK},
         {"a device never opened", id + 1000, MCI_STOP, 0, nullptr, MCIERR_INVALID_DEVICE_ID},
         {"status without an item", id, MCI_STATUS, MCI_WAIT, &st, MCIERR_MISSING_PARAMETER},
@@ -308,7 +312,8 @@ TEST_F(CdAudioTest, RefusedMessagesAndInjectedFailures) {
         {"play from without a record", id, MCI_PLAY, MCI_FROM, nullptr, MCIERR_NULL_PARAMETER_BLOCK},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(mciSendCommandA(c.device, c.message, c.flags, reinterpret_cast<DWORD_PTR>(c.param)), c.expected)
+        EXPECT_EQ(mciSendCommandA(c.device, c.message, c.flags, reinterpret_cast<DWORD_PTR>(c.param)),
+                  c.expected)
             << c.what;
     EXPECT_EQ(set_format(id, MCI_FORMAT_FRAMES), static_cast<MCIERROR>(MCIERR_BAD_TIME_FORMAT));
     EXPECT_EQ(play(id, MCI_FROM | MCI_TO, MCI_MAKE_MSF(0, 0, 5), MCI_MAKE_MSF(0, 0, 1)),

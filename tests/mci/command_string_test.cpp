@@ -25,9 +25,21 @@ std::vector<uint8_t> track(const std::vector<uint8_t>& events) {
     return t;
 }
 
-std::vector<uint8_t> midi(uint16_t format, const std::vector<std::vector<uint8_t>>& tracks, uint16_t division = 480) {
-    std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<uint8_t>(format), 0,
-                              static_cast<uint8_t>(tracks.size()), static_cast<uint8_t>(division >> 8),
+std::vector<uint8_t> midi(uint16_t format, const std::vector<std::vector<uint8_t>>& tracks,
+                          uint16_t division = 480) {
+    std::vector<uint8_t> f = {'M',
+                              'T',
+                              'h',
+                              'd',
+                              0,
+                              0,
+                              0,
+                              6,
+                              0,
+                              static_cast<uint8_t>(format),
+                              0,
+                              static_cast<uint8_t>(tracks.size()),
+                              static_cast<uint8_t>(division >> 8),
                               static_cast<uint8_t>(division)};
     for (const auto& t : tracks) {
         auto chunk = track(t);
@@ -37,14 +49,15 @@ std::vector<uint8_t> midi(uint16_t format, const std::vector<std::vector<uint8_t
 }
 
 // A piano note for a quarter of a second, then quiet until the end at 1000 ms (120 bpm).
-const std::vector<uint8_t> kTune = midi(0, {{0x00, 0xC0, 0x00,            // piano
-                                             0x00, 0x90, 60, 110,          // note on
-                                             0x81, 0x70, 0x80, 60, 0,      // 240 ticks later: off
+const std::vector<uint8_t> kTune = midi(0, {{0x00, 0xC0, 0x00,                 // piano
+                                             0x00, 0x90, 60, 110,              // note on
+                                             0x81, 0x70, 0x80, 60, 0,          // 240 ticks later: off
                                              0x85, 0x50, 0xFF, 0x2F, 0x00}});  // 720 more: end
 
 MCIERROR send(const std::string& command, std::string* reply = nullptr) {
     char buffer[128] = "untouched";
-    const MCIERROR r = mciSendStringA(command.c_str(), reply ? buffer : nullptr, reply ? sizeof buffer : 0, nullptr);
+    const MCIERROR r =
+        mciSendStringA(command.c_str(), reply ? buffer : nullptr, reply ? sizeof buffer : 0, nullptr);
     if (reply) *reply = buffer;
     return r;
 }
@@ -196,7 +209,8 @@ TEST_F(SequencerTest, ParserAnswersEveryCommandWithItsCode) {
     char tiny[3];
     EXPECT_EQ(mciSendStringA("status jazz length", tiny, sizeof tiny, nullptr),
               static_cast<MCIERROR>(MCIERR_PARAM_OVERFLOW));
-    EXPECT_EQ(mciSendStringA(nullptr, nullptr, 0, nullptr), static_cast<MCIERROR>(MCIERR_MISSING_COMMAND_STRING));
+    EXPECT_EQ(mciSendStringA(nullptr, nullptr, 0, nullptr),
+              static_cast<MCIERROR>(MCIERR_MISSING_COMMAND_STRING));
     char text[128];
     EXPECT_TRUE(mciGetErrorStringA(MCIERR_DUPLICATE_ALIAS, text, sizeof text));
     EXPECT_STRNE(text, "");
@@ -208,7 +222,7 @@ TEST_F(SequencerTest, DevicesAreNamedByAliasFileOrType) {
         const char* name;
     } cases[] = {
         {"open tublo.mid type sequencer", "tublo.mid"},  // the file by any case, named as written
-        {"open TUBLO.MID", "TUBLO.MID"},                  // the type from the extension
+        {"open TUBLO.MID", "TUBLO.MID"},                 // the type from the extension
         {"open sequencer!TUBLO.MID alias tune", "tune"},
         {"open \"TUBLO.MID\" type sequencer alias \"my tune\"", "my tune"},
     };
@@ -231,15 +245,18 @@ TEST_F(SequencerTest, LengthFollowsTheTempoMap) {
         std::vector<uint8_t> file;
         const char* length;
     } cases[] = {
-        {"a tempo of one second per beat", midi(0, {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1 000 000 us
-                                                     0x87, 0x40, 0xFF, 0x2F, 0x00}}),           // 960 ticks
+        {"a tempo of one second per beat",
+         midi(0, {{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1 000 000 us
+                   0x87, 0x40, 0xFF, 0x2F, 0x00}}),           // 960 ticks
          "2000"},
         {"tempo in the first track, notes in a longer second one",
-         midi(1, {{0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0xFF, 0x2F, 0x00},  // 250 000 us, ends at once
+         midi(1, {{0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0xFF, 0x2F,
+                   0x00},  // 250 000 us, ends at once
                   {0x00, 0x90, 60, 100, 0x8F, 0x00, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}}),  // 1920 ticks
          "1000"},
-        {"a tempo change halfway", midi(0, {{0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at 480
-                                             0x83, 0x60, 0xFF, 0x2F, 0x00}}),
+        {"a tempo change halfway",
+         midi(0, {{0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at 480
+                   0x83, 0x60, 0xFF, 0x2F, 0x00}}),
          "1500"},
         {"SMPTE 25 fps, 40 ticks a frame", midi(0, {{0x83, 0x60, 0xFF, 0x2F, 0x00}}, 0xE728), "480"},
     };
@@ -257,7 +274,8 @@ TEST_F(SequencerTest, LengthFollowsTheTempoMap) {
     std::vector<uint8_t> long_vlq = midi(0, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00}});
     for (const auto& broken : {cut, bad_status, long_vlq}) {
         mcitest::write_file("piece.mid", broken);
-        EXPECT_EQ(send("open piece.mid type sequencer alias piece"), static_cast<MCIERROR>(MCIERR_INVALID_FILE));
+        EXPECT_EQ(send("open piece.mid type sequencer alias piece"),
+                  static_cast<MCIERROR>(MCIERR_INVALID_FILE));
     }
 }
 
@@ -280,7 +298,8 @@ TEST(SequencerSoundFontTest, WithoutASoundFontTheOpenFails) {
             FILE* f = std::fopen("TUBLO.MID", "wb");
             std::fwrite(kTune.data(), 1, kTune.size(), f);
             std::fclose(f);
-            const MCIERROR r = mciSendStringA("open TUBLO.MID type sequencer alias jazz", nullptr, 0, nullptr);
+            const MCIERROR r =
+                mciSendStringA("open TUBLO.MID type sequencer alias jazz", nullptr, 0, nullptr);
             std::remove("TUBLO.MID");
             rmdir(pattern);
             std::exit(r == MCIERR_SEQ_NOMIDIPRESENT ? 0 : 1);
@@ -305,9 +324,12 @@ TEST_F(SequencerTest, EveryCallIsTracedAndCanBeMadeToFail) {
     std::fclose(trace);
     EXPECT_EQ(text,
               "0 mci \"open TUBLO.MID type sequencer alias jazz\" 0\n"
-              "0 mci \"play jazz from 0\" " + std::to_string(MCIERR_HARDWARE) + "\n"
-              "0 mci \"play jazz from 0\" 0\n"
-              "0 mci \"bogus \\\"quoted\\\"\" " + std::to_string(MCIERR_UNRECOGNIZED_COMMAND) + "\n");
+              "0 mci \"play jazz from 0\" " +
+                  std::to_string(MCIERR_HARDWARE) +
+                  "\n"
+                  "0 mci \"play jazz from 0\" 0\n"
+                  "0 mci \"bogus \\\"quoted\\\"\" " +
+                  std::to_string(MCIERR_UNRECOGNIZED_COMMAND) + "\n");
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ inline std::vector<int16_t> listen(uint32_t ms) {
 
 inline int peak(const std::vector<int16_t>& audio, size_t from_frame = 0, size_t to_frame = SIZE_MAX) {
     int p = 0;
-    for (size_t i = 2 * from_frame; i < audio.size() && i < 2 * to_frame; ++i) p = std::max(p, std::abs(audio[i]));
+    for (size_t i = 2 * from_frame; i < audio.size() && i < 2 * to_frame; ++i)
+        p = std::max(p, std::abs(audio[i]));
     return p;
 }
 

@@ -27,7 +27,8 @@ HRESULT check_format(const WAVEFORMATEX* f) {
     if (f->wFormatTag != WAVE_FORMAT_PCM) return DSERR_BADFORMAT;
     if (f->nChannels < 1 || f->nChannels > 2) return DSERR_INVALIDPARAM;
     if (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) return DSERR_INVALIDPARAM;
-    if (f->nSamplesPerSec < DSBFREQUENCY_MIN || f->nSamplesPerSec > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
+    if (f->nSamplesPerSec < DSBFREQUENCY_MIN || f->nSamplesPerSec > DSBFREQUENCY_MAX)
+        return DSERR_INVALIDPARAM;
     if (f->nBlockAlign != f->nChannels * f->wBitsPerSample / 8) return DSERR_INVALIDPARAM;
     return DS_OK;
 }

@@ -88,11 +88,15 @@ void mix_voice(Voice& v, float* acc, int frames) {
 void mix_one(Voice& v, float* acc, int frames) {
     if (!v.playing || v.frames == 0 || v.data == nullptr) return;
     if (v.bits == 8) {
-        if (v.channels == 2) mix_voice<8, 2>(v, acc, frames);
-        else mix_voice<8, 1>(v, acc, frames);
+        if (v.channels == 2)
+            mix_voice<8, 2>(v, acc, frames);
+        else
+            mix_voice<8, 1>(v, acc, frames);
     } else {
-        if (v.channels == 2) mix_voice<16, 2>(v, acc, frames);
-        else mix_voice<16, 1>(v, acc, frames);
+        if (v.channels == 2)
+            mix_voice<16, 2>(v, acc, frames);
+        else
+            mix_voice<16, 1>(v, acc, frames);
     }
 }
 

@@ -22,7 +22,7 @@ struct Voice {
     float gain_right = 1.0f;
     bool playing = false;
     bool looping = false;
-    uint64_t position = 0;          // play position in frames, 32.32 fixed point
+    uint64_t position = 0;  // play position in frames, 32.32 fixed point
 };
 
 // Something mixed besides the buffers. mix() adds `frames` stereo frames (interleaved,

@@ -32,7 +32,9 @@ CdDevice* find_cd(MCIDEVICEID id) {
     return nullptr;
 }
 
-uint64_t msf_frames(DWORD m, DWORD s, DWORD f) { return ((m * 60 + s) * 75 + f) * uint64_t{kSamplesPerCdFrame}; }
+uint64_t msf_frames(DWORD m, DWORD s, DWORD f) {
+    return ((m * 60 + s) * 75 + f) * uint64_t{kSamplesPerCdFrame};
+}
 
 DWORD to_msf(uint64_t samples) {
     const uint64_t frames = samples / kSamplesPerCdFrame;
@@ -60,7 +62,8 @@ MCIERROR disc_position(DWORD format, const Disc& disc, DWORD value, uint64_t* po
         const int track = MCI_TMSF_TRACK(value);
         if (track < 1 || track > disc.count()) return MCIERR_OUTOFRANGE;
         const TrackFile& t = disc.tracks[static_cast<size_t>(track) - 1];
-        const uint64_t offset = msf_frames(MCI_TMSF_MINUTE(value), MCI_TMSF_SECOND(value), MCI_TMSF_FRAME(value));
+        const uint64_t offset =
+            msf_frames(MCI_TMSF_MINUTE(value), MCI_TMSF_SECOND(value), MCI_TMSF_FRAME(value));
         if (offset > t.frames) return MCIERR_OUTOFRANGE;
         p = t.start + offset;
     } else if (format == MCI_FORMAT_MILLISECONDS) {
@@ -105,19 +108,33 @@ MCIERROR cd_status(const CdDevice& dev, DWORD_PTR flags, MCI_STATUS_PARMS* parms
     const bool loaded = disc.count() > 0;
     DWORD_PTR& out = parms->dwReturn;
     switch (parms->dwItem) {
-        case MCI_STATUS_MEDIA_PRESENT: out = loaded; return 0;
-        case MCI_STATUS_READY: out = loaded; return 0;
-        case MCI_STATUS_TIME_FORMAT: out = dev.time_format; return 0;
-        case MCI_STATUS_MODE: out = !loaded ? MCI_MODE_OPEN : drive.playing() ? MCI_MODE_PLAY : MCI_MODE_STOP; return 0;
-        default: break;
+        case MCI_STATUS_MEDIA_PRESENT:
+            out = loaded;
+            return 0;
+        case MCI_STATUS_READY:
+            out = loaded;
+            return 0;
+        case MCI_STATUS_TIME_FORMAT:
+            out = dev.time_format;
+            return 0;
+        case MCI_STATUS_MODE:
+            out = !loaded ? MCI_MODE_OPEN : drive.playing() ? MCI_MODE_PLAY : MCI_MODE_STOP;
+            return 0;
+        default:
+            break;
     }
     if (!loaded) return MCIERR_DEVICE_NOT_READY;
     const bool of_track = (flags & MCI_TRACK) != 0;
-    if (of_track && (parms->dwTrack < 1 || parms->dwTrack > static_cast<DWORD>(disc.count()))) return MCIERR_OUTOFRANGE;
+    if (of_track && (parms->dwTrack < 1 || parms->dwTrack > static_cast<DWORD>(disc.count())))
+        return MCIERR_OUTOFRANGE;
     const TrackFile* track = of_track ? &disc.tracks[parms->dwTrack - 1] : nullptr;
     switch (parms->dwItem) {
-        case MCI_STATUS_NUMBER_OF_TRACKS: out = static_cast<DWORD>(disc.count()); return 0;
-        case MCI_STATUS_LENGTH: out = span_in(dev.time_format, track ? track->frames : disc.length); return 0;
+        case MCI_STATUS_NUMBER_OF_TRACKS:
+            out = static_cast<DWORD>(disc.count());
+            return 0;
+        case MCI_STATUS_LENGTH:
+            out = span_in(dev.time_format, track ? track->frames : disc.length);
+            return 0;
         case MCI_STATUS_POSITION: {
             const uint64_t pos = track ? track->start : (flags & MCI_STATUS_START) ? 0 : drive.position();
             out = position_in(dev.time_format, disc, pos);
@@ -128,7 +145,8 @@ MCIERROR cd_status(const CdDevice& dev, DWORD_PTR flags, MCI_STATUS_PARMS* parms
             out = static_cast<DWORD>(t ? t : disc.count());
             return 0;
         }
-        default: return MCIERR_UNSUPPORTED_FUNCTION;
+        default:
+            return MCIERR_UNSUPPORTED_FUNCTION;
     }
 }
 
@@ -140,7 +158,8 @@ MCIERROR cd_set(CdDevice& dev, DWORD_PTR flags, MCI_SET_PARMS* parms) {
     if (!(flags & MCI_SET_TIME_FORMAT)) return MCIERR_MISSING_PARAMETER;
     if (!parms) return MCIERR_NULL_PARAMETER_BLOCK;
     const DWORD f = parms->dwTimeFormat;
-    if (f != MCI_FORMAT_MSF && f != MCI_FORMAT_TMSF && f != MCI_FORMAT_MILLISECONDS) return MCIERR_BAD_TIME_FORMAT;
+    if (f != MCI_FORMAT_MSF && f != MCI_FORMAT_TMSF && f != MCI_FORMAT_MILLISECONDS)
+        return MCIERR_BAD_TIME_FORMAT;
     dev.time_format = f;
     return 0;
 }
@@ -167,9 +186,12 @@ MCIERROR cd_command(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR par
     CdDevice* dev = find_cd(id);
     if (!dev) return MCIERR_INVALID_DEVICE_ID;
     switch (message) {
-        case MCI_STATUS: return cd_status(*dev, flags, reinterpret_cast<MCI_STATUS_PARMS*>(param));
-        case MCI_SET: return cd_set(*dev, flags, reinterpret_cast<MCI_SET_PARMS*>(param));
-        case MCI_PLAY: return cd_play(*dev, flags, reinterpret_cast<MCI_PLAY_PARMS*>(param));
+        case MCI_STATUS:
+            return cd_status(*dev, flags, reinterpret_cast<MCI_STATUS_PARMS*>(param));
+        case MCI_SET:
+            return cd_set(*dev, flags, reinterpret_cast<MCI_SET_PARMS*>(param));
+        case MCI_PLAY:
+            return cd_play(*dev, flags, reinterpret_cast<MCI_PLAY_PARMS*>(param));
         case MCI_STOP:
         case MCI_PAUSE:
             if (Drive::get().disc().count() == 0) return MCIERR_DEVICE_NOT_READY;
@@ -181,22 +203,32 @@ MCIERROR cd_command(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR par
             return 0;
         }
         default:
-            say_unsupported("MCI cdaudio: only MCI_OPEN, STATUS, SET, PLAY, STOP, PAUSE and CLOSE are supported");
+            say_unsupported(
+                "MCI cdaudio: only MCI_OPEN, STATUS, SET, PLAY, STOP, PAUSE and CLOSE are supported");
             return MCIERR_UNSUPPORTED_FUNCTION;
     }
 }
 
 const char* message_name(UINT message) {
     switch (message) {
-        case MCI_OPEN: return "MCI_OPEN";
-        case MCI_CLOSE: return "MCI_CLOSE";
-        case MCI_PLAY: return "MCI_PLAY";
-        case MCI_SEEK: return "MCI_SEEK";
-        case MCI_STOP: return "MCI_STOP";
-        case MCI_PAUSE: return "MCI_PAUSE";
-        case MCI_SET: return "MCI_SET";
-        case MCI_STATUS: return "MCI_STATUS";
-        default: return nullptr;
+        case MCI_OPEN:
+            return "MCI_OPEN";
+        case MCI_CLOSE:
+            return "MCI_CLOSE";
+        case MCI_PLAY:
+            return "MCI_PLAY";
+        case MCI_SEEK:
+            return "MCI_SEEK";
+        case MCI_STOP:
+            return "MCI_STOP";
+        case MCI_PAUSE:
+            return "MCI_PAUSE";
+        case MCI_SET:
+            return "MCI_SET";
+        case MCI_STATUS:
+            return "MCI_STATUS";
+        default:
+            return nullptr;
     }
 }
 
@@ -205,8 +237,8 @@ const char* message_name(UINT message) {
 
 MCIERROR WINAPI mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR param) {
     using namespace tublo;
-    const MCIERROR result =
-        injected_failure("mciSendCommandA") ? MCIERR_DEVICE_NOT_READY : mci::cd_command(id, message, flags, param);
+    const MCIERROR result = injected_failure("mciSendCommandA") ? MCIERR_DEVICE_NOT_READY
+                                                                : mci::cd_command(id, message, flags, param);
     if (const char* name = mci::message_name(message))
         tracef("cd %s 0x%X %u", name, static_cast<unsigned>(flags), static_cast<unsigned>(result));
     else

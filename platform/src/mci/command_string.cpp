@@ -95,8 +95,9 @@ Device* find_device(const Token& name) {
 }
 
 // Device types MCI knows of; only the sequencer is served through command strings here.
-const char* const kKnownTypes[] = {"sequencer", "cdaudio", "waveaudio", "avivideo", "mpegvideo", "videodisc",
-                                   "vcr", "overlay", "scanner", "dat", "digitalvideo", "animation", "other"};
+const char* const kKnownTypes[] = {"sequencer",    "cdaudio",   "waveaudio", "avivideo", "mpegvideo",
+                                   "videodisc",    "vcr",       "overlay",   "scanner",  "dat",
+                                   "digitalvideo", "animation", "other"};
 
 bool is_known_type(const std::string& name) {
     for (const char* t : kKnownTypes)
@@ -295,8 +296,9 @@ MCIERROR do_set(const Command& c) {
 
 // Commands MCI has that this layer does not carry out.
 bool is_unsupported_command(const Token& t) {
-    for (const char* name : {"capability", "info", "sysinfo", "cue", "record", "save", "load", "window", "where",
-                             "put", "break", "delete", "setaudio", "signal", "step", "update", "freeze"})
+    for (const char* name :
+         {"capability", "info", "sysinfo", "cue", "record", "save", "load", "window", "where", "put", "break",
+          "delete", "setaudio", "signal", "step", "update", "freeze"})
         if (t.is(name)) return true;
     return false;
 }
@@ -313,7 +315,8 @@ MCIERROR execute(const char* command, Reply& reply) {
                        verb.is("seek") || verb.is("status") || verb.is("set");
     if (!known) {
         if (!is_unsupported_command(verb)) return MCIERR_UNRECOGNIZED_COMMAND;
-        say_unsupported("MCI: only open, play, stop, pause, resume, seek, close, status and set are supported");
+        say_unsupported(
+            "MCI: only open, play, stop, pause, resume, seek, close, status and set are supported");
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
     if (c.count < 2) return MCIERR_MISSING_DEVICE_NAME;
@@ -341,7 +344,8 @@ MCIERROR execute(const char* command, Reply& reply) {
 MCIERROR WINAPI mciSendStringA(LPCSTR command, LPSTR ret, UINT ret_length, HWND) {
     using namespace tublo;
     mci::Reply reply(ret, ret_length);
-    const MCIERROR result = injected_failure("mciSendStringA") ? MCIERR_HARDWARE : mci::execute(command, reply);
+    const MCIERROR result =
+        injected_failure("mciSendStringA") ? MCIERR_HARDWARE : mci::execute(command, reply);
     tracef("mci \"%s\" %u", c_escape(command).c_str(), static_cast<unsigned>(result));
     return result;
 }

@@ -14,12 +14,12 @@ namespace tublo::mci {
 constexpr uint32_t kSamplesPerCdFrame = 588;  // 44100 / 75 frames per second
 
 struct TrackFile {
-    std::string path;       // absolute: the same names in another folder are another disc
-    uint64_t bytes = 0;     // size, inode and modification time tell a changed file
+    std::string path;    // absolute: the same names in another folder are another disc
+    uint64_t bytes = 0;  // size, inode and modification time tell a changed file
     uint64_t inode = 0;
     int64_t mtime_ns = 0;
-    uint64_t frames = 0;    // length in 44.1 kHz sample frames; 0 when unreadable
-    uint64_t start = 0;     // position on the disc
+    uint64_t frames = 0;  // length in 44.1 kHz sample frames; 0 when unreadable
+    uint64_t start = 0;   // position on the disc
 
     bool same_file(const TrackFile& o) const {
         return path == o.path && bytes == o.bytes && inode == o.inode && mtime_ns == o.mtime_ns;

@@ -145,7 +145,8 @@ MCIERROR Drive::play(uint64_t from, uint64_t to) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (ready_ && ready_->disc == serial && ready_->track == track) std::swap(d, ready_);
         }
-        if (!d) d = decode(disc_.tracks[static_cast<size_t>(track) - 1], track, disc_.next_after(track), serial);
+        if (!d)
+            d = decode(disc_.tracks[static_cast<size_t>(track) - 1], track, disc_.next_after(track), serial);
         Decoded* old;
         {
             mixer::Lock lock;

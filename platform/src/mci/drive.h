@@ -48,7 +48,7 @@ private:
     static Decoded* decode(const TrackFile& file, int track, int next, unsigned serial);
     void request(int track);  // asks the decoder thread for a track; mutex_ not held
     void decoder_loop();
-    bool advance_locked();  // the mixer moves on to current_->next
+    bool advance_locked();    // the mixer moves on to current_->next
     void retire(Decoded* d);  // mutex_ held
 
     // Game's thread only.

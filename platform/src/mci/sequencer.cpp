@@ -35,10 +35,10 @@ void log_to_debug(int level, const char* message, void*) {
 fluid_synth_t* shared_synth() {
     static fluid_synth_t* synth = nullptr;
     if (synth) return synth;
-    const std::string path = find_soundfont();
-    if (path.empty()) return nullptr;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, log_to_debug, nullptr);
+    const std::string path = find_soundfont();
+    if (path.empty()) return nullptr;
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", mixer::kOutputRate);

@@ -57,7 +57,7 @@ private:
     uint32_t start_ms_ = 0;        // where the current run started
     uint64_t played_frames_ = 0;   // rendered since then
     uint32_t to_ms_ = 0;
-    uint32_t tail_frames_ = 0;     // rendering goes on this long after a stop, for releases
+    uint32_t tail_frames_ = 0;  // rendering goes on this long after a stop, for releases
     float scratch_[512];
 };
 

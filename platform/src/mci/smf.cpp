@@ -110,7 +110,8 @@ bool MidiTiming::parse(const uint8_t* data, size_t size) {
     }
     if (found == 0) return false;
 
-    std::stable_sort(tempos_.begin(), tempos_.end(), [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+    std::stable_sort(tempos_.begin(), tempos_.end(),
+                     [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
     if (tempos_.empty() || tempos_.front().tick != 0) tempos_.insert(tempos_.begin(), {0, kDefaultTempo});
     return true;
 }
