@@ -17,6 +17,10 @@ if [ "${1:-}" = "--inside" ]; then
     # ---- On the virtual display ------------------------------------------------------------
     exe=$2 work=$3
     cd "$work/data" || fail "no working copy of data/"
+    # In a sanitizer build, the system's display libraries (D-Bus, the GL driver) keep
+    # memory until exit, which LeakSanitizer would count against the game; the game's own
+    # leaks are looked for by the headless tests.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 "$exe" >"$work/tublo.log" 2>&1 &
     pid=$!
 

@@ -17,6 +17,8 @@ struct CursorCase {
     bool visible_after;
 };
 
+void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
+
 class CursorTest : public Win32Test, public ::testing::WithParamInterface<CursorCase> {};
 
 // The pointer starts hidden by an earlier SetCursor(NULL); moving the mouse then decides.
