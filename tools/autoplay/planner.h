@@ -1,0 +1,53 @@
+// The autoplay bot's brain: copies of the game's world state, a forward simulation of game
+// ticks on those copies, and a beam search over short key patterns that picks the keys for
+// the next ticks. Works on the live globals of the game linked into the same program, so
+// it must only run between frames (from the headless host's idle hook), never inside one.
+#pragma once
+#include <vector>
+
+#include "TIMER.h"
+#include "tublo.h"
+
+namespace autoplay {
+
+// Keys held during one tick (bits of Keys::*), including the weapon key the bot chose.
+namespace Keys {
+constexpr unsigned Right = 1, Left = 2, Up = 4, Fire = 8, Weapon1 = 16, Weapon2 = 32, Weapon3 = 64;
+}
+
+// Everything a game tick reads or writes, except the level grid (kept once per level).
+struct World {
+    player_info player;
+    monster_info monsters[MAX_MONSTERS];
+    bullet_info bullets[MAX_BULLETS];
+    pickup_info pickups[MAX_PICKUPS];
+    weapon_info weapons[MAX_WEAPONS];
+    int tilex, tiley, xoff, yoff, level_length;
+    bool can_scroll_left, can_scroll_right;
+    timer_info timer;
+
+    void capture();        // from the game's globals
+    void restore() const;  // into the game's globals
+};
+
+// The weapon key (Keys::Weapon1..3, or 0) the bot holds now: the strongest owned weapon
+// with rounds, when it is not the one selected. Rapid-fire first, then the heavy gun.
+unsigned weapon_key();
+
+// Sets the host's key states for one tick's key bits.
+void press_keys(unsigned keys);
+
+// One frame as the game runs it at one tick per frame, minus the drawing: the tick, the
+// clamp of the player into the screen and the frame's second level-end check. Sound is
+// silenced meanwhile. Call with the keys already pressed.
+void simulate_frame();
+
+// Chooses the keys for the next `ticks` ticks from the live state (which it leaves as it
+// found it). Horizon and beam width trade time for foresight.
+struct Plan {
+    unsigned keys;  // movement and fire bits; the weapon key is added per tick
+    int ticks;
+};
+Plan choose(int horizon_segments, int beam_width);
+
+}  // namespace autoplay
