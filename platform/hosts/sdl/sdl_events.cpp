@@ -44,6 +44,10 @@ constexpr int kVkF1 = 0x70, kVkNumpad0 = 0x60, kVk0 = '0', kVkA = 'A';
 
 // Scancode of each letter 'A'..'Z' in the current layout (0: the layout has none).
 SDL_Scancode g_letters[26];
+// Keys pressed during this pump. A tap shorter than a frame is both pressed and released
+// before the keyboard is read; it still counts as down until the next pump, so the
+// game's once-a-frame poll sees every press.
+bool g_pressed[SDL_NUM_SCANCODES];
 
 void fire(void (*event)()) {
     if (event) event();
@@ -77,6 +81,7 @@ void on_window_event(const SDL_WindowEvent& e) {
 }
 
 void on_key_down(const SDL_KeyboardEvent& e) {
+    if (e.keysym.scancode > 0 && e.keysym.scancode < SDL_NUM_SCANCODES) g_pressed[e.keysym.scancode] = true;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
     if (!alt || e.repeat) return;
     if (e.keysym.scancode == SDL_SCANCODE_RETURN || e.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
@@ -102,7 +107,7 @@ void map_letters() {
 void read_keys() {
     int count = 0;
     const Uint8* down = SDL_GetKeyboardState(&count);
-    auto is_down = [&](int sc) { return sc > 0 && sc < count && down[sc]; };
+    auto is_down = [&](int sc) { return sc > 0 && sc < count && (down[sc] || g_pressed[sc]); };
     bool* keys = state.keys;
     for (int vk = 0; vk < 256; ++vk) keys[vk] = false;
     for (int i = 0; i < 26; ++i) keys[kVkA + i] = is_down(g_letters[i]);
@@ -116,6 +121,7 @@ void read_keys() {
         keys[k.vk] = true;
         if (k.generic_vk) keys[k.generic_vk] = true;
     }
+    for (bool& pressed : g_pressed) pressed = false;
 }
 
 }  // namespace sdl_host
