@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libfluidsynth-dev libsndfile1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()
