@@ -133,10 +133,13 @@ struct EscCase {
                  // those of the tick's and the frame's level-end checks too
 };
 
+void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+
 class Escape : public testing::TestWithParam<EscCase> {};
 
 TEST_P(Escape, ClosesTheGameInTheFirstFrameThatSeesIt) {
-    std::string script = "step 16\nframes 2\npress SPACE\nframes 1\nrelease SPACE\nframes 20\nstate before.json\n";
+    std::string script =
+        "step 16\nframes 2\npress SPACE\nframes 1\nrelease SPACE\nframes 20\nstate before.json\n";
     if (GetParam().at_closing) {
         std::string whole = read_file(kPlaythrough);
         size_t cut = whole.find("state closing.json");
@@ -157,7 +160,8 @@ TEST_P(Escape, ClosesTheGameInTheFirstFrameThatSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Escape,
-                         testing::Values(EscCase{"DuringPlay", false, 1}, EscCase{"OnTheClosingMessage", true, 3}),
+                         testing::Values(EscCase{"DuringPlay", false, 1},
+                                         EscCase{"OnTheClosingMessage", true, 3}),
                          [](const testing::TestParamInfo<EscCase>& info) { return info.param.name; });
 
 }  // namespace

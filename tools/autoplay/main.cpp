@@ -30,10 +30,10 @@ constexpr unsigned kRestart = 128;  // the R key, pressed once on the closing sc
 const struct {
     unsigned bit;
     const char* name;
-} kKeyNames[] = {{autoplay::Keys::Right, "RIGHT"},   {autoplay::Keys::Left, "LEFT"},
-                 {autoplay::Keys::Up, "UP"},         {autoplay::Keys::Fire, "SPACE"},
-                 {autoplay::Keys::Weapon1, "1"},     {autoplay::Keys::Weapon2, "2"},
-                 {autoplay::Keys::Weapon3, "3"},     {kRestart, "R"}};
+} kKeyNames[] = {{autoplay::Keys::Right, "RIGHT"}, {autoplay::Keys::Left, "LEFT"},
+                 {autoplay::Keys::Up, "UP"},       {autoplay::Keys::Fire, "SPACE"},
+                 {autoplay::Keys::Weapon1, "1"},   {autoplay::Keys::Weapon2, "2"},
+                 {autoplay::Keys::Weapon3, "3"},   {kRestart, "R"}};
 
 // Frames of no progress (or in all) after which the bot gives up.
 constexpr uint64_t kStuckFrames = 2000;
@@ -52,7 +52,7 @@ struct Bot {
     std::vector<Event> events;
     uint64_t frame = 0;  // frames started so far
     uint32_t step = 16;
-    unsigned down = 0;   // key bits the script holds down
+    unsigned down = 0;  // key bits the script holds down
     autoplay::Plan plan{0, 0};
     int plan_left = 0;
     int level = 0;
@@ -183,7 +183,8 @@ const char* kHeader =
 
 bool write_script(const Bot& bot, const std::string& path) {
     std::vector<Event> events = bot.events;
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
     std::string out = kHeader;
     out += "# " + std::to_string(bot.frame) + " frames.\n";
     uint64_t at = 1;

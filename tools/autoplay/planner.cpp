@@ -117,13 +117,15 @@ double damage_value(const World& w, const World& root) {
             if (!m.active || !(m.y < b.y && b.y < m.y + 32)) continue;
             bool ahead = b.direction == 1 ? m.x + 32 > b.x : m.x < b.x;
             if (!ahead) continue;
-            if (best < 0 || (b.direction == 1 ? m.x < w.monsters[best].x : m.x > w.monsters[best].x)) best = i;
+            if (best < 0 || (b.direction == 1 ? m.x < w.monsters[best].x : m.x > w.monsters[best].x))
+                best = i;
         }
         if (best < 0) continue;
         const monster_info& m = w.monsters[best];
         bool clear = true;
         int from = b.x / 32, to = (b.direction == 1 ? m.x : m.x + 31) / 32;
-        for (int c = std::min(from, to); c <= std::max(from, to) && clear; ++c) clear = !CellSolid(b.y / 32, c);
+        for (int c = std::min(from, to); c <= std::max(from, to) && clear; ++c)
+            clear = !CellSolid(b.y / 32, c);
         if (clear) pending[best] += w.weapons[b.type].damage;
     }
     double value = 0;
@@ -209,7 +211,8 @@ Plan choose(int horizon_segments, int beam_width) {
                 for (int t = 0; t < kSegmentTicks && !done; ++t) {
                     press_keys(kActions[a] | weapon_key());
                     simulate_frame();
-                    done = !player.active || player.currentlevel != root.player.currentlevel || player.x > 600;
+                    done =
+                        !player.active || player.currentlevel != root.player.currentlevel || player.x > 600;
                 }
                 grid_changed = grid_changed || player.currentlevel != root.player.currentlevel;
                 Node& child = children.emplace_back();
