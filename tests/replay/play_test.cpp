@@ -34,17 +34,7 @@ std::string json_array(const std::string& json, const std::string& name) {
 
 // One shot against its golden image, pixel for pixel; TUBLO_UPDATE_GOLDEN=1 rewrites it.
 void expect_golden(const GameDir& dir, const std::string& name) {
-    std::string golden = kSource + "/tests/replay/golden/" + name;
-    if (std::getenv("TUBLO_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(dir.file(name), golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    std::vector<uint32_t> want = read_png(golden), got = read_png(dir.file(name));
-    ASSERT_EQ(want.size(), 640u * 480u) << "no golden " << golden << " (TUBLO_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(got.size(), want.size()) << name << " was not shot";
-    size_t first = 0;
-    while (first < got.size() && got[first] == want[first]) ++first;
-    EXPECT_EQ(first, got.size()) << name << " differs first at x " << first % 640 << " y " << first / 640;
+    replay_test::expect_matches_golden(dir.file(name), name);
 }
 
 // The playthrough at the shipped settings, replayed once for every test of the suite.

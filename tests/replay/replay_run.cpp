@@ -1,9 +1,11 @@
 // Helpers for the tests that drive the game through tublo-replay.
 #include "replay_run.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +127,42 @@ std::vector<uint32_t> read_png(const std::string& path) {
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
     std::fclose(f);
     return pixels;
+}
+
+namespace {
+
+// Largest difference of one colour channel between two pixels.
+int channel_distance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        most = std::max(most, d < 0 ? -d : d);
+    }
+    return most;
+}
+
+}  // namespace
+
+void expect_matches_golden(const std::string& shot, const std::string& golden_name, int tolerance) {
+    const std::string folder = std::string(TUBLO_SOURCE_DIR) + "/tests/replay/golden/";
+    const std::string golden = folder + golden_name;
+    if (std::getenv("TUBLO_UPDATE_GOLDEN") && tolerance == 0) {
+        fs::create_directories(folder);
+        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    std::vector<uint32_t> want = read_png(golden);
+    ASSERT_EQ(want.size(), 640u * 480u) << "missing golden image " << golden
+                                        << " (run with TUBLO_UPDATE_GOLDEN=1 to make it)";
+    std::vector<uint32_t> got = read_png(shot);
+    ASSERT_EQ(got.size(), want.size()) << shot << " was not shot";
+    size_t differing = 0, first = got.size();
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (channel_distance(got[i], want[i]) <= tolerance) continue;
+        if (differing++ == 0) first = i;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels differing from " << golden_name << ", the first at x " << first % 640
+                             << " y " << first / 640;
 }
 
 namespace {

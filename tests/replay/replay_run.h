@@ -44,6 +44,11 @@ std::string read_file(const std::string& path);
 // A 640x480 RGB PNG as 0x00RRGGBB pixels; empty when unreadable.
 std::vector<uint32_t> read_png(const std::string& path);
 
+// Compares the shot with tests/replay/golden/<golden_name>, allowing `tolerance` per colour
+// channel (gtest failures name the first differing pixel); with TUBLO_UPDATE_GOLDEN=1 set,
+// an exact comparison writes the golden image instead.
+void expect_matches_golden(const std::string& shot, const std::string& golden_name, int tolerance = 0);
+
 // Integer field `name` at the top level of a state JSON text, or of the object named
 // `object` ("player", "Timer", "config"); INT32_MIN when absent.
 long long json_int(const std::string& json, const std::string& name, const std::string& object = "");
