@@ -9,15 +9,16 @@
 
 #include "tublo.h"
 
-// The one rule for every copy into the back buffer and for the flip (a null source): a busy
-// blitter is asked again; a lost surface restores everything and this operation is dropped,
-// not reissued; any other failure just leaves the element out of this frame.
-static HRESULT BlitWithRetry(LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcRect, DWORD flags) {
+// The one rule for every copy into the back buffer and for the flip: a busy blitter is
+// asked again; a lost surface restores everything and this operation is dropped, not
+// reissued; any other failure just leaves the element out of this frame.
+static HRESULT RunWithRetry(bool flip, LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcRect, DWORD flags) {
     HRESULT ddrval;
 
     if (lpDDSPrimary == NULL || lpDDSBack == NULL) return DDERR_INVALIDOBJECT;  // display gone
+    if (!flip && source == NULL) return DDERR_INVALIDPARAMS;                    // sheet not loaded
     while (1) {
-        if (source == NULL)
+        if (flip)
             ddrval = lpDDSPrimary->Flip(NULL, 0);
         else
             ddrval = lpDDSBack->BltFast((DWORD)x, (DWORD)y, source, rcRect, flags);
@@ -28,6 +29,10 @@ static HRESULT BlitWithRetry(LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcR
         }
         if (ddrval != DDERR_WASSTILLDRAWING) return ddrval;
     }
+}
+
+static HRESULT BlitWithRetry(LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcRect, DWORD flags) {
+    return RunWithRetry(false, source, x, y, rcRect, flags);
 }
 
 // The 32x32 cell at column col, row row of a sprite sheet (for walkers: facing, frame).
@@ -52,7 +57,7 @@ static void DrawSpriteCut(LPDIRECTDRAWSURFACE sheet, RECT* rcRect, int worldx, i
     BlitWithRetry(sheet, sx, y, rcRect, DDBLTFAST_SRCCOLORKEY);
 }
 
-void FlipScreen() { BlitWithRetry(NULL, 0, 0, NULL, 0); }
+void FlipScreen() { RunWithRetry(true, NULL, 0, 0, NULL, 0); }
 
 void DrawTiles(int posx, int posy, int x1, int y1, int x2, int y2) {
     RECT rcRect;

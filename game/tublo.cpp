@@ -210,6 +210,7 @@ HRESULT DD_RestoreAll() {
     // A sheet that cannot be restored keeps no picture; the others are still tried. The
     // palette and colour keys survive a loss and are not set again.
     for (i = 0; i < NUM_SHEETS; i++) {
+        if (*sheet_surface[i] == NULL) continue;  // never loaded: nothing to restore
         ddrval = (*sheet_surface[i])->Restore();
         if (ddrval == DD_OK) DDReLoadBitmap(*sheet_surface[i], sheet_name[i]);
     }
