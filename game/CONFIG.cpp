@@ -197,6 +197,14 @@ static void TileCell(int r, int* c) {
     }
 }
 
+// Columns of the monster and pickup rows count on past the grid (objects there are simply
+// out of reach), but stop where 32 * column would no longer fit in an int.
+#define MAX_BLOCK_COLUMN (INT_MAX / TILE_SIZE)
+
+static void NextColumn(int* c) {
+    if (*c < MAX_BLOCK_COLUMN) (*c)++;
+}
+
 // A monster byte: '0' an empty column, '1' facing left, '2' facing right. The column counts
 // even when no record is free for the monster.
 static void MonsterCell(int r, int* c) {
@@ -214,9 +222,9 @@ static void MonsterCell(int r, int* c) {
             monsters[i].jumping = false;
             monsters[i].engaged = false;
         }
-        (*c)++;
+        NextColumn(c);
     } else if (buffer == '0') {
-        (*c)++;
+        NextColumn(c);
     }
 }
 
@@ -231,9 +239,9 @@ static void PickupCell(int r, int* c) {
             pickups[i].y = TILE_SIZE * r;
             pickups[i].type = buffer - '1';
         }
-        (*c)++;
+        NextColumn(c);
     } else if (buffer == '0') {
-        (*c)++;
+        NextColumn(c);
     }
 }
 

@@ -1,7 +1,7 @@
 // The game's two text files: the settings file "tublo.ini" (key/value lines read into the
 // config record) and the level file "levels.dat" (levels counted, one loaded into dungeon1,
 // monsters and pickups). Both are read once per request from the working directory, never
-// written; a broken file fails the read, it never reaches outside the game's tables.
+// written; whatever a file holds, reading it never reaches outside the game's tables.
 #pragma once
 
 // ---- Settings -----------------------------------------------------------------------------
@@ -29,7 +29,7 @@ extern CfgStrings CfgData[];  // the game's eight keys
 // Called by Load_Config (and by anyone with a table of their own).
 int CfgRead(const char* Filename, CfgStrings* CfgInfo);
 // Reads "tublo.ini" into config. Called once by DO_Init at start-up, before the display is
-// set up; false (file missing) leaves config untouched.
+// set up; false (file missing, or no memory for a value) leaves config untouched.
 bool Load_Config();
 // Value conversions used by Load_Config: a switch is only "true"/"True"/"TRUE"; a number is
 // a leading decimal integer (0 when there is none). Both accept NULL as an empty text.
@@ -37,12 +37,14 @@ bool GetBool(const char* str);
 int GetInt(const char* str);
 
 // ---- Levels -------------------------------------------------------------------------------
-// Number of '!' headers in "levels.dat" less one (the last level's number); 0 when the file
+// Number of '!' bytes in "levels.dat" (headers, and any in comments or blocks) less one (the last level's number); 0 when the file
 // cannot be opened. Called once by DO_Init into NumLevels.
 int GetNumberofLevels();
 // Finds the first header naming `level` (0 to 9) and loads that level into dungeon1,
 // monsters and pickups, taking free records only. Called by DO_Init (level 0) and GameInit
-// (player.currentlevel) after the tables were cleared. False: no such level or a read error.
+// (player.currentlevel) after the tables were cleared. False: no file, a level outside 0-9,
+// no such header, a file ending before the header's line feed, or a read error. A file that
+// ends inside the blocks still loads (true).
 bool Load_Level(int level);
 // The three blocks after a header line, read from the file Load_Level has open.
 bool Load_Level_Data();
