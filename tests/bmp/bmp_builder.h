@@ -7,7 +7,7 @@
 
 namespace bmptest {
 
-struct DibSpec {
+struct DibLayout {
   uint32_t headerSize = 40;
   int32_t width = 0, height = 0;
   uint16_t planes = 1, bitCount = 8;
@@ -27,7 +27,7 @@ inline void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 
 // Info header, masks, colour table: everything before the pixels.
-inline std::vector<uint8_t> dib_prefix(const DibSpec& s) {
+inline std::vector<uint8_t> dib_prefix(const DibLayout& s) {
   std::vector<uint8_t> v(s.headerSize, 0);
   put32(v, 0, s.headerSize);
   if (s.headerSize == 12) {
@@ -46,14 +46,14 @@ inline std::vector<uint8_t> dib_prefix(const DibSpec& s) {
   return v;
 }
 
-inline std::vector<uint8_t> build_dib(const DibSpec& s) {
+inline std::vector<uint8_t> build_dib(const DibLayout& s) {
   std::vector<uint8_t> v = dib_prefix(s);
   v.insert(v.end(), s.bits.begin(), s.bits.end());
   return v;
 }
 
 // A whole file; bfOffBits points straight after the table unless `offBits` says otherwise.
-inline std::vector<uint8_t> build_file(const DibSpec& s, int64_t offBits = -1) {
+inline std::vector<uint8_t> build_file(const DibLayout& s, int64_t offBits = -1) {
   const std::vector<uint8_t> dib = build_dib(s);
   std::vector<uint8_t> v = {'B', 'M'};
   put32(v, 2, uint32_t(14 + dib.size()));

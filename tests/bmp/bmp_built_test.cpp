@@ -8,7 +8,7 @@
 #include "bmp_builder.h"
 #include "gdi/bmp_decode.h"
 
-using bmptest::DibSpec;
+using bmptest::DibLayout;
 using tublo::gdi::DecodedImage;
 
 namespace {
@@ -19,28 +19,28 @@ constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitfields = 3;
 const std::vector<uint32_t> kTable = {0x112233, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
                                       0x808080, 0x123456, 0x654321, 0xABCDEF, 0x0F0F0F};
 
-DibSpec pal8(int32_t w, int32_t h, std::vector<uint8_t> bits) {
-  DibSpec s;
+DibLayout pal8(int32_t w, int32_t h, std::vector<uint8_t> bits) {
+  DibLayout s;
   s.width = w, s.height = h, s.bitCount = 8, s.clrUsed = uint32_t(kTable.size());
   s.table = kTable, s.bits = std::move(bits);
   return s;
 }
 
-DibSpec rle8(int32_t w, int32_t h, std::vector<uint8_t> stream) {
-  DibSpec s = pal8(w, h, std::move(stream));
+DibLayout rle8(int32_t w, int32_t h, std::vector<uint8_t> stream) {
+  DibLayout s = pal8(w, h, std::move(stream));
   s.compression = kRle8;
   return s;
 }
 
-DibSpec rle4(int32_t w, int32_t h, std::vector<uint8_t> stream) {
-  DibSpec s = rle8(w, h, std::move(stream));
+DibLayout rle4(int32_t w, int32_t h, std::vector<uint8_t> stream) {
+  DibLayout s = rle8(w, h, std::move(stream));
   s.compression = kRle4, s.bitCount = 4;
   return s;
 }
 
-DibSpec direct(uint16_t bitCount, int32_t w, std::vector<uint8_t> bits, std::vector<uint32_t> masks = {},
+DibLayout direct(uint16_t bitCount, int32_t w, std::vector<uint8_t> bits, std::vector<uint32_t> masks = {},
                uint32_t headerSize = 40) {
-  DibSpec s;
+  DibLayout s;
   s.headerSize = headerSize, s.width = w, s.height = 1, s.bitCount = bitCount, s.bits = std::move(bits);
   if (!masks.empty()) s.compression = kBitfields, s.masks = std::move(masks);
   return s;
@@ -54,31 +54,31 @@ std::vector<uint32_t> lookup(const std::vector<int>& indices) {
 
 struct KnownImage {
   const char* name;
-  DibSpec spec;
+  DibLayout layout;
   int width, height;
   std::vector<uint32_t> pixels;  // top-down
   size_t tableSize = 0;          // checked when not 0
 };
 
 std::vector<KnownImage> known_images() {
-  DibSpec core;
+  DibLayout core;
   core.headerSize = 12, core.width = 3, core.height = 2, core.bitCount = 1;
   core.table = {0x000000, 0xFFFFFF};
   core.bits = {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0};
 
-  DibSpec oversizeTable = pal8(1, 1, {255, 0, 0, 0});
+  DibLayout oversizeTable = pal8(1, 1, {255, 0, 0, 0});
   oversizeTable.clrUsed = 300;
   oversizeTable.table.resize(300);
   for (uint32_t i = 0; i < 300; ++i) oversizeTable.table[i] = i;
 
-  DibSpec tooShortTable = pal8(2, 1, {1, 7, 0, 0});
+  DibLayout tooShortTable = pal8(2, 1, {1, 7, 0, 0});
   tooShortTable.clrUsed = 2, tooShortTable.table.resize(2);
 
   return {
       {"8-bit bottom-up", pal8(3, 2, {1, 2, 3, 0, 4, 5, 6, 0}), 3, 2, lookup({4, 5, 6, 1, 2, 3}), 10},
       {"8-bit top-down", pal8(3, -2, {4, 5, 6, 0, 1, 2, 3, 0}), 3, 2, lookup({4, 5, 6, 1, 2, 3}), 10},
       {"1-bit, OS/2 core header", core, 3, 2, {0, 0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF}, 2},
-      {"4-bit, odd width", [] { DibSpec s = pal8(3, 1, {0x12, 0x30, 0, 0}); s.bitCount = 4; return s; }(), 3, 1,
+      {"4-bit, odd width", [] { DibLayout s = pal8(3, 1, {0x12, 0x30, 0, 0}); s.bitCount = 4; return s; }(), 3, 1,
        lookup({1, 2, 3})},
       {"index past the table is black", tooShortTable, 2, 1, {0xFF0000, 0}, 2},
       {"table above 256 entries is cut to 256", oversizeTable, 1, 1, {255}, 256},
@@ -105,24 +105,24 @@ std::vector<KnownImage> known_images() {
 TEST(BmpBuilt, KnownImagesDecodeFromFileAndPackedDib) {
   for (const KnownImage& k : known_images()) {
     SCOPED_TRACE(k.name);
-    const std::vector<uint8_t> file = bmptest::build_file(k.spec), dib = bmptest::build_dib(k.spec);
+    const std::vector<uint8_t> file = bmptest::build_file(k.layout), dib = bmptest::build_dib(k.layout);
     for (const auto& img : {tublo::gdi::decode_bmp_file(file.data(), file.size()),
                             tublo::gdi::decode_dib(dib.data(), dib.size())}) {
       ASSERT_TRUE(img);
       EXPECT_EQ(img->width, k.width);
       EXPECT_EQ(img->height, k.height);
-      EXPECT_EQ(img->bitCount, k.spec.bitCount);
+      EXPECT_EQ(img->bitCount, k.layout.bitCount);
       EXPECT_EQ(img->pixels, k.pixels);
       if (k.tableSize) {
         EXPECT_EQ(img->colorTable.size(), k.tableSize);
       }
-      EXPECT_EQ(img->indices.size(), k.spec.bitCount <= 8 ? k.pixels.size() : 0u);
+      EXPECT_EQ(img->indices.size(), k.layout.bitCount <= 8 ? k.pixels.size() : 0u);
     }
   }
 }
 
 TEST(BmpBuilt, RlePixelsKeepTheirIndices) {
-  const DibSpec s = rle8(3, 2, {0, 2, 1, 1, 2, 4, 0, 1});  // delta to (1,1), then two of index 4
+  const DibLayout s = rle8(3, 2, {0, 2, 1, 1, 2, 4, 0, 1});  // delta to (1,1), then two of index 4
   const std::vector<uint8_t> dib = bmptest::build_dib(s);
   const auto img = tublo::gdi::decode_dib(dib.data(), dib.size());
   ASSERT_TRUE(img);
@@ -132,31 +132,31 @@ TEST(BmpBuilt, RlePixelsKeepTheirIndices) {
 
 struct Malformed {
   const char* name;
-  std::function<DibSpec()> make;
+  std::function<DibLayout()> make;
 };
 
 std::vector<Malformed> malformed() {
   const auto base = [] { return pal8(3, 2, {1, 2, 3, 0, 4, 5, 6, 0}); };
-  const auto with = [base](std::function<void(DibSpec&)> change) {
+  const auto with = [base](std::function<void(DibLayout&)> change) {
     return [base, change] {
-      DibSpec s = base();
+      DibLayout s = base();
       change(s);
       return s;
     };
   };
   const auto rle = [](std::vector<uint8_t> stream) { return [stream] { return rle8(6, 4, stream); }; };
   return {
-      {"two planes", with([](DibSpec& s) { s.planes = 2; })},
-      {"width 0", with([](DibSpec& s) { s.width = 0; })},
-      {"negative width", with([](DibSpec& s) { s.width = -3; })},
-      {"height 0", with([](DibSpec& s) { s.height = 0; })},
-      {"2 bits per pixel", with([](DibSpec& s) { s.bitCount = 2; })},
-      {"JPEG compression", with([](DibSpec& s) { s.compression = 4; })},
-      {"bitfields at 8 bits", with([](DibSpec& s) { s.compression = kBitfields, s.masks = {0xE0, 0x1C, 0x03}; })},
-      {"RLE8 at 4 bits", with([](DibSpec& s) { s.compression = kRle8, s.bitCount = 4; })},
+      {"two planes", with([](DibLayout& s) { s.planes = 2; })},
+      {"width 0", with([](DibLayout& s) { s.width = 0; })},
+      {"negative width", with([](DibLayout& s) { s.width = -3; })},
+      {"height 0", with([](DibLayout& s) { s.height = 0; })},
+      {"2 bits per pixel", with([](DibLayout& s) { s.bitCount = 2; })},
+      {"JPEG compression", with([](DibLayout& s) { s.compression = 4; })},
+      {"bitfields at 8 bits", with([](DibLayout& s) { s.compression = kBitfields, s.masks = {0xE0, 0x1C, 0x03}; })},
+      {"RLE8 at 4 bits", with([](DibLayout& s) { s.compression = kRle8, s.bitCount = 4; })},
       {"16 bits under a core header", [] { return direct(16, 1, {0, 0, 0, 0}, {}, 12); }},
-      {"64-byte header", with([](DibSpec& s) { s.headerSize = 64; })},
-      {"pixel data a byte short", with([](DibSpec& s) { s.bits.pop_back(); })},
+      {"64-byte header", with([](DibLayout& s) { s.headerSize = 64; })},
+      {"pixel data a byte short", with([](DibLayout& s) { s.bits.pop_back(); })},
       {"width above 16384", [] { return rle8(16385, 1, {0, 1}); }},
       {"above 64M pixels", [] { return rle8(8193, 8192, {0, 1}); }},
       {"RLE top-down", [] { return rle8(6, -4, {0, 1}); }},
@@ -178,7 +178,7 @@ std::vector<Malformed> malformed() {
 TEST(BmpBuilt, MalformedImagesAreRefused) {
   for (const Malformed& m : malformed()) {
     SCOPED_TRACE(m.name);
-    const DibSpec s = m.make();
+    const DibLayout s = m.make();
     std::vector<uint8_t> file = bmptest::build_file(s), dib = bmptest::build_dib(s);
     EXPECT_FALSE(tublo::gdi::decode_bmp_file(file.data(), file.size()));
     EXPECT_FALSE(tublo::gdi::decode_dib(dib.data(), dib.size()));
@@ -188,7 +188,7 @@ TEST(BmpBuilt, MalformedImagesAreRefused) {
 // A packed DIB finds its pixels after the whole table, so a table it cannot hold is
 // fatal; a file says where the pixels are, so there the table is cut short instead.
 TEST(BmpBuilt, ColourTableLongerThanTheData) {
-  DibSpec s = pal8(3, 2, {1, 2, 3, 0, 4, 5, 6, 0});
+  DibLayout s = pal8(3, 2, {1, 2, 3, 0, 4, 5, 6, 0});
   s.clrUsed = 0x12345678;
   const std::vector<uint8_t> file = bmptest::build_file(s), dib = bmptest::build_dib(s);
   const auto fromFile = tublo::gdi::decode_bmp_file(file.data(), file.size());
@@ -199,7 +199,7 @@ TEST(BmpBuilt, ColourTableLongerThanTheData) {
 }
 
 TEST(BmpBuilt, FileHeaderMustBeSound) {
-  const DibSpec s = pal8(3, 2, {1, 2, 3, 0, 4, 5, 6, 0});
+  const DibLayout s = pal8(3, 2, {1, 2, 3, 0, 4, 5, 6, 0});
   const std::vector<uint8_t> good = bmptest::build_file(s);
   ASSERT_TRUE(tublo::gdi::decode_bmp_file(good.data(), good.size()));
   std::vector<uint8_t> wrongMagic = good;

@@ -6,7 +6,7 @@
 #include "bmp_builder.h"
 #include "gdi/ico_decode.h"
 
-using bmptest::DibSpec;
+using bmptest::DibLayout;
 
 namespace {
 
@@ -48,7 +48,7 @@ void append_mask(std::vector<uint8_t>& bits, int w, int h, F masked) {
 
 // 4x4, 32 bits, every pixel with this alpha; the mask hides the top row.
 std::vector<uint8_t> image32(uint8_t alpha) {
-  DibSpec s;
+  DibLayout s;
   s.width = 4, s.height = 8, s.bitCount = 32;
   for (int fy = 0; fy < 4; ++fy)
     for (int x = 0; x < 4; ++x) {
@@ -63,7 +63,7 @@ const std::vector<uint32_t> kTable4 = {0x000000, 0xFF0000, 0x00FF00};
 
 // 8x8, 4 bits, index (x + y) % 3; the mask hides the diagonal.
 std::vector<uint8_t> image4() {
-  DibSpec s;
+  DibLayout s;
   s.width = 8, s.height = 16, s.bitCount = 4, s.table = kTable4, s.clrUsed = 3;
   for (int fy = 0; fy < 8; ++fy)
     for (int x = 0; x < 8; x += 2) {
