@@ -9,6 +9,10 @@
 
 #include "host.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The window and message layer keeps state across runs of WinMain; reset() clears it too.
 // Weak, so a program that never links the layer's window functions still links.
 namespace tublo::win32 {
@@ -57,7 +61,7 @@ struct State {
 };
 
 State g;
-uint32_t g_frame[kWidth * kHeight];
+alignas(64) uint32_t g_frame[kWidth * kHeight];
 int16_t g_mix_buffer[kMixChunk * 2];
 
 std::vector<int16_t>& capture() {
@@ -189,7 +193,21 @@ void show_cursor(bool visible) { g.cursor = visible; }
 
 void present(const uint32_t* xrgb) {
     if (!xrgb) return;
+#if defined(__SSE2__)
+    // Streaming stores: the copy is only read back by the driver, so it need not take the
+    // cache the next frame's drawing wants.
+    __m128i* out = reinterpret_cast<__m128i*>(g_frame);
+    const __m128i* in = reinterpret_cast<const __m128i*>(xrgb);
+    for (size_t i = 0; i < sizeof g_frame / 16; i += 4) {
+        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+        _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
+        _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
+        _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
+    }
+    _mm_sfence();
+#else
     std::memcpy(g_frame, xrgb, sizeof g_frame);
+#endif
     g.presented = true;
 }
 

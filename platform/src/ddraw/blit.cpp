@@ -1,7 +1,14 @@
 // BltFast: an unscaled rectangle copy, opaque or leaving out the source's colour-key
 // pixels. It never clips: the game cuts its rectangles itself, and anything not wholly
 // inside both surfaces is refused with DDERR_INVALIDRECT before a pixel is touched.
+// Opaque rows are inline vector copies; keyed rows compare 16 bytes of pixels with the
+// key at once (at 24 bits through SSSE3 shuffles where the processor has them).
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 #include "notice.h"
 #include "pixel_format.h"
@@ -10,19 +17,166 @@
 namespace tublo::ddraw {
 namespace {
 
-// One row of a keyed copy, with the pixel size known to the compiler.
+// A row of a copy between different surfaces. Tiles and sprites are a few dozen bytes
+// wide, so inline vector moves beat a library call per row.
+inline void copy_row(uint8_t* out, const uint8_t* in, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const auto copy16 = [](uint8_t* to, const uint8_t* from) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        };
+        size_t i = 0;
+        for (; i + 16 <= n; i += 16) copy16(out + i, in + i);
+        if (i < n) copy16(out + n - 16, in + n - 16);  // the rest, overlapping the last step
+        return;
+    }
+#endif
+    std::memcpy(out, in, n);
+}
+
+// One pixel of a keyed copy, with the pixel size known to the compiler.
 template <int Bytes>
-void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask, bool backwards) {
+inline void keyed_pixel(const uint8_t* in, uint8_t* out, uint32_t key, uint32_t mask) {
+    const uint32_t value = load_value(in, Bytes);
+    if ((value & mask) != key) store_value(out, Bytes, value);
+}
+
+// A keyed row pixel by pixel, in either direction (for copies within one surface).
+template <int Bytes>
+void keyed_row_scalar(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask, bool backwards) {
     for (int j = 0; j < w; ++j) {
         const int k = backwards ? w - 1 - j : j;
-        const uint32_t value = load_value(in + k * Bytes, Bytes);
-        if ((value & mask) != key) store_value(out + k * Bytes, Bytes, value);
+        keyed_pixel<Bytes>(in + k * Bytes, out + k * Bytes, key, mask);
     }
 }
 
+// The rows of a copy between different surfaces. The target's rows lie a screen row
+// (kilobytes) apart, a stride the processor does not guess when the copy is narrow, so
+// each step asks for the target row a few rows ahead before its own stores wait on one.
+struct Rows {
+    static constexpr int kAhead = 4;
+    const uint8_t* in;
+    std::ptrdiff_t in_pitch;
+    uint8_t* out;
+    std::ptrdiff_t out_pitch;
+    int h;
+    size_t row_bytes;
+
+    // A read prefetch into L1: the base x86-64 instruction set has no write prefetch (GCC
+    // drops the hint), and a line nobody shares arrives writable anyway. Always inlined:
+    // GCC takes a function of nothing but prefetches for one without effects and drops
+    // the calls.
+    __attribute__((always_inline)) void prefetch(int i) const {
+        const uint8_t* p = out + i * out_pitch;
+        for (size_t b = 0; b < row_bytes; b += 64) __builtin_prefetch(p + b, 0, 3);
+        __builtin_prefetch(p + row_bytes - 1, 0, 3);
+    }
+    __attribute__((always_inline)) void start() const {
+        for (int i = 0; i < kAhead && i < h; ++i) prefetch(i);
+    }
+    __attribute__((always_inline)) void ahead(int i) const {
+        if (i + kAhead < h) prefetch(i + kAhead);
+    }
+    template <class Row>
+    void each(Row row) const {
+        start();
+        const uint8_t* from = in;
+        uint8_t* to = out;
+        for (int i = 0; i < h; ++i, from += in_pitch, to += out_pitch) {
+            ahead(i);
+            row(from, to);
+        }
+    }
+};
+
+#if defined(__SSE2__)
+// The lanes of `pixels` whose colour bits equal the key, as all-ones.
+template <int Bytes>
+inline __m128i key_lanes(__m128i pixels, __m128i key, __m128i mask) {
+    if constexpr (Bytes == 1) return _mm_cmpeq_epi8(pixels, key);
+    if constexpr (Bytes == 2) return _mm_cmpeq_epi16(pixels, key);
+    return _mm_cmpeq_epi32(_mm_and_si128(pixels, mask), key);
+}
+
+// The target where `keep` is all-ones, else the source.
+inline __m128i select(__m128i keep, __m128i target, __m128i source) {
+    return _mm_or_si128(_mm_and_si128(keep, target), _mm_andnot_si128(keep, source));
+}
+
+// A keyed row at 8, 16 or 32 bits between different surfaces, 16 bytes at a time: the
+// target keeps its pixels where the source has the key. No branch on the pixels: sprite
+// edges are too irregular to predict, and a store of unchanged pixels costs less.
+template <int Bytes>
+void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask) {
+    const __m128i vkey = Bytes == 1   ? _mm_set1_epi8(static_cast<char>(key))
+                         : Bytes == 2 ? _mm_set1_epi16(static_cast<short>(key))
+                                      : _mm_set1_epi32(static_cast<int>(key));
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask));
+    constexpr int kLanes = 16 / Bytes;
+    int j = 0;
+    for (; j + kLanes <= w; j += kLanes) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j * Bytes));
+        __m128i* o = reinterpret_cast<__m128i*>(out + j * Bytes);
+        _mm_storeu_si128(o, select(key_lanes<Bytes>(s, vkey, vmask), _mm_loadu_si128(o), s));
+    }
+    for (; j < w; ++j) keyed_pixel<Bytes>(in + j * Bytes, out + j * Bytes, key, mask);
+}
+#else
+template <int Bytes>
+void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask) {
+    keyed_row_scalar<Bytes>(in, out, w, key, mask, false);
+}
+#endif
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+// Four 24-bit pixels of a keyed copy: the 16 bytes at `in` and `out` hold them from byte
+// Skip on. A shuffle spreads them into 32-bit lanes to compare with the key, another
+// brings the lanes' verdicts back onto their bytes. Only the pixels' 12 bytes are
+// stored, so the next step's load never waits on a store it half overlaps.
+template <int Skip>
+__attribute__((target("ssse3"), always_inline)) inline void keyed_step_24(const uint8_t* in, uint8_t* out,
+                                                                          __m128i key) {
+    const __m128i expand =
+        _mm_setr_epi8(Skip, Skip + 1, Skip + 2, -1, Skip + 3, Skip + 4, Skip + 5, -1, Skip + 6, Skip + 7,
+                      Skip + 8, -1, Skip + 9, Skip + 10, Skip + 11, -1);
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i keep = _mm_shuffle_epi8(_mm_cmpeq_epi32(_mm_shuffle_epi8(s, expand), key), spread);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i v = select(keep, _mm_srli_si128(d, Skip), _mm_srli_si128(s, Skip));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + Skip), v);
+    const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+    std::memcpy(out + Skip + 8, &last, 4);
+}
+
+// The rows of a keyed copy at 24 bits, four pixels a step. A row's last four pixels are
+// one more step that ends with the row (a 16-byte load never reaches past it); where that
+// step covers pixels already drawn it draws them again the same way.
+__attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int w, uint32_t key) {
+    const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+    rows.start();
+    const uint8_t* from = rows.in;
+    uint8_t* to = rows.out;
+    for (int i = 0; i < rows.h; ++i, from += rows.in_pitch, to += rows.out_pitch) {
+        rows.ahead(i);
+        if (w < 6) {
+            for (int j = 0; j < w; ++j) keyed_pixel<3>(from + 3 * j, to + 3 * j, key, 0x00FFFFFF);
+            continue;
+        }
+        int j = 0;
+        for (; j + 6 <= w; j += 4) keyed_step_24<0>(from + 3 * j, to + 3 * j, vkey);
+        for (; j < w - 4; ++j) keyed_pixel<3>(from + 3 * j, to + 3 * j, key, 0x00FFFFFF);  // at most one
+        if (j < w) keyed_step_24<4>(from + 3 * w - 16, to + 3 * w - 16, vkey);
+    }
+}
+#define TUBLO_KEYED_24_SSSE3 1
+#endif
+
 }  // namespace
 
-HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurface, LPRECT lpSrcRect, DWORD dwTrans) {
+HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurface, LPRECT lpSrcRect,
+                         DWORD dwTrans) {
     if (!lpDDSrcSurface) return DDERR_INVALIDPARAMS;
     if (dwTrans & DDBLTFAST_DESTCOLORKEY) {
         unsupported_once("BltFast: DDBLTFAST_DESTCOLORKEY");
@@ -35,43 +189,89 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurfac
     if (busy() || source.busy()) return DDERR_SURFACEBUSY;
     if (source.bpp_ != bpp_) return DDERR_INVALIDPIXELFORMAT;
 
-    const RECT r = lpSrcRect ? *lpSrcRect : RECT{0, 0, source.width_, source.height_};
-    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > source.width_ ||
-        r.bottom > source.height_)
+    // Field by field into registers: callers fill the rectangle a field at a time just
+    // before the call, and one wide load of it would wait for every earlier pixel store.
+    const LONG left = lpSrcRect ? lpSrcRect->left : 0, top = lpSrcRect ? lpSrcRect->top : 0;
+    const LONG right = lpSrcRect ? lpSrcRect->right : source.width_;
+    const LONG bottom = lpSrcRect ? lpSrcRect->bottom : source.height_;
+    if (left < 0 || top < 0 || left >= right || top >= bottom || right > source.width_ ||
+        bottom > source.height_)
         return DDERR_INVALIDRECT;
     // In 64 bits: a negative position the caller cast to DWORD is a huge one here.
-    if (uint64_t(dwX) + uint64_t(r.right - r.left) > uint64_t(width_) ||
-        uint64_t(dwY) + uint64_t(r.bottom - r.top) > uint64_t(height_))
+    if (uint64_t(dwX) + uint64_t(right - left) > uint64_t(width_) ||
+        uint64_t(dwY) + uint64_t(bottom - top) > uint64_t(height_))
         return DDERR_INVALIDRECT;
 
     const bool keyed = (dwTrans & DDBLTFAST_SRCCOLORKEY) != 0;
     if (keyed && !source.has_source_key_) return DDERR_NOCOLORKEY;
-    copy_rect(static_cast<int>(dwX), static_cast<int>(dwY), source, r, keyed);
+    copy_rect(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
+              keyed);
     return DD_OK;
 }
 
-void Surface::copy_rect(int x, int y, Surface& source, const RECT& r, bool keyed) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
+void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed) {
     const size_t row_bytes = static_cast<size_t>(w) * bytes_;
-    // A copy within one surface may overlap: walk the rows (and, when keyed, the pixels)
-    // in the order that reads every source pixel before it is overwritten.
-    const bool backwards = &source == this && (y > r.top || (y == r.top && x > r.left));
-    for (int i = 0; i < h; ++i) {
-        const int row_index = backwards ? h - 1 - i : i;
-        const uint8_t* in = source.row(r.top + row_index) + static_cast<std::ptrdiff_t>(r.left) * bytes_;
-        uint8_t* out = row(y + row_index) + static_cast<std::ptrdiff_t>(x) * bytes_;
-        if (!keyed) {
-            std::memmove(out, in, row_bytes);
-            continue;
+    const uint8_t* in = source.row(top) + static_cast<std::ptrdiff_t>(left) * bytes_;
+    uint8_t* out = row(y) + static_cast<std::ptrdiff_t>(x) * bytes_;
+    const uint32_t mask = key_mask(bpp_);
+    const uint32_t key = source.source_key_.dwColorSpaceLowValue & mask;
+
+    if (&source == this) {
+        // A copy within one surface may overlap: walk the rows (and, when keyed, the
+        // pixels) in the order that reads every source pixel before it is overwritten.
+        const bool backwards = y > top || (y == top && x > left);
+        for (int i = 0; i < h; ++i) {
+            const std::ptrdiff_t offset = (backwards ? h - 1 - i : i) * pitch_;
+            const uint8_t* from = in + offset;
+            uint8_t* to = out + offset;
+            if (!keyed) {
+                std::memmove(to, from, row_bytes);
+                continue;
+            }
+            switch (bytes_) {
+                case 1:
+                    keyed_row_scalar<1>(from, to, w, key, mask, backwards);
+                    break;
+                case 2:
+                    keyed_row_scalar<2>(from, to, w, key, mask, backwards);
+                    break;
+                case 3:
+                    keyed_row_scalar<3>(from, to, w, key, mask, backwards);
+                    break;
+                default:
+                    keyed_row_scalar<4>(from, to, w, key, mask, backwards);
+                    break;
+            }
         }
-        const uint32_t mask = key_mask(bpp_);
-        const uint32_t key = source.source_key_.dwColorSpaceLowValue & mask;
-        switch (bytes_) {
-            case 1: keyed_row<1>(in, out, w, key, mask, backwards); break;
-            case 2: keyed_row<2>(in, out, w, key, mask, backwards); break;
-            case 3: keyed_row<3>(in, out, w, key, mask, backwards); break;
-            default: keyed_row<4>(in, out, w, key, mask, backwards); break;
-        }
+        return;
+    }
+
+    const Rows rows{in, source.pitch_, out, pitch_, h, row_bytes};
+    if (!keyed) {
+        rows.each([row_bytes](const uint8_t* from, uint8_t* to) { copy_row(to, from, row_bytes); });
+        return;
+    }
+    switch (bytes_) {
+        case 1:
+            rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<1>(from, to, w, key, mask); });
+            break;
+        case 2:
+            rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<2>(from, to, w, key, mask); });
+            break;
+        case 3:
+#ifdef TUBLO_KEYED_24_SSSE3
+            if (cpu_has_ssse3()) {
+                keyed_rows_24_ssse3(rows, w, key);
+                break;
+            }
+#endif
+            rows.each([=](const uint8_t* from, uint8_t* to) {
+                keyed_row_scalar<3>(from, to, w, key, mask, false);
+            });
+            break;
+        default:
+            rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<4>(from, to, w, key, mask); });
+            break;
     }
 }
 

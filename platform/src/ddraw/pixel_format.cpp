@@ -1,4 +1,5 @@
-// The pixel format descriptions surfaces report: palettized at 8 bits, RGB masks otherwise.
+// The pixel format descriptions surfaces report: palettized at 8 bits, RGB masks otherwise;
+// the processor features the pixel loops look for.
 #include "pixel_format.h"
 
 namespace tublo::ddraw {
@@ -21,5 +22,17 @@ DDPIXELFORMAT describe_format(int bpp) {
     }
     return pf;
 }
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+bool cpu_has_ssse3() {
+    static const bool yes = [] {
+        __builtin_cpu_init();  // in case the first call comes before the library's constructors ran
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return yes;
+}
+#else
+bool cpu_has_ssse3() { return false; }
+#endif
 
 }  // namespace tublo::ddraw

@@ -1,6 +1,7 @@
 // The display's pixel formats and conversions between them and 0x00RRGGBB colours:
 // 8 bits = palette index, 16 = RGB 565, 24 = packed B,G,R bytes, 32 = XRGB (X ignored).
 // Used by the surfaces (BltFast, Restore, Flip) and by GDI when it draws into a surface.
+// Also which vector instructions the pixel loops may use on this processor.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -58,5 +59,9 @@ inline void store_value(uint8_t* p, int bytes, uint32_t value) {
 
 // What GetSurfaceDesc and Lock report for a depth.
 DDPIXELFORMAT describe_format(int bpp);
+
+// Whether the processor runs the SSSE3 forms of BltFast's and Flip's 24-bit loops (asked
+// once, then remembered; false off x86). The plain forms give the same pixels.
+bool cpu_has_ssse3();
 
 }  // namespace tublo::ddraw

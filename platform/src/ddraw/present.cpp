@@ -1,10 +1,17 @@
-// Frame conversion for Flip. 16-bit pixels go through two 256-entry tables, one per byte,
-// whose results are OR-ed: every 565 channel widens bit-wise, so each byte's share of the
-// colour is independent and the tables stay small enough to live in the L1 cache.
+// Frame conversion for Flip, one loop per depth over whole rows. 8 bits: the palette as
+// a table, eight indices per load. 16 bits: eight pixels per SSE2 step, each channel
+// widened by a multiply; the two 256-entry byte tables do the rest of a row. 24 bits:
+// SSSE3 byte shuffles where the processor has them, else four pixels from three 32-bit
+// words. 32 bits: no conversion when every X byte is zero, else a copy that clears them.
 #include "present.h"
 
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TUBLO_X86 1
+#endif
 
 #include "pixel_format.h"
 
@@ -20,7 +27,7 @@ const Tables565& tables_565() {
     static const Tables565 tables = [] {
         Tables565 t{};
         for (uint32_t b = 0; b < 256; ++b) {
-            t.low[b] = rgb_from_565(b);  // blue and the low green bits
+            t.low[b] = rgb_from_565(b);        // blue and the low green bits
             t.high[b] = rgb_from_565(b << 8);  // red and the high green bits
         }
         // rgb_from_565 of each half also widens the other half's zero bits to zero, so
@@ -30,33 +37,153 @@ const Tables565& tables_565() {
     return tables;
 }
 
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void store64(uint32_t* out, uint32_t first, uint32_t second) {
+    const uint64_t v = uint64_t(first) | (uint64_t(second) << 32);
+    std::memcpy(out, &v, 8);
+}
+
+void row_8(const uint8_t* in, int width, const uint32_t* palette, uint32_t* out) {
+    int x = 0;
+    // Eight indices per load; the lookups then do not wait on byte loads.
+    for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, in + x, 8);
+        store64(out + x, palette[v & 0xFF], palette[(v >> 8) & 0xFF]);
+        store64(out + x + 2, palette[(v >> 16) & 0xFF], palette[(v >> 24) & 0xFF]);
+        store64(out + x + 4, palette[(v >> 32) & 0xFF], palette[(v >> 40) & 0xFF]);
+        store64(out + x + 6, palette[(v >> 48) & 0xFF], palette[v >> 56]);
+    }
+    for (; x < width; ++x) out[x] = palette[in[x]];
+}
+
+void row_16(const uint8_t* in, int width, const Tables565& t, uint32_t* out) {
+    int x = 0;
+#ifdef TUBLO_X86
+    // Eight pixels at a time, widened as rgb_from_565 does, in 16-bit lanes. Repeating a
+    // channel's top bits is a multiply: c * 33 >> 2 for five bits, c * 65 >> 4 for six.
+    // Red and green are multiplied where they lie, by 264 and 8320, and the high half of
+    // the product is the widened channel: (r << 11) * 264 >> 16 == r * 33 >> 2 and
+    // (g << 5) * 8320 >> 16 == g * 65 >> 4. Blue and green make the low half of each
+    // output pixel, red the high half.
+    const __m128i red_bits = _mm_set1_epi16(static_cast<short>(0xF800)), green_bits = _mm_set1_epi16(0x07E0);
+    const __m128i blue_bits = _mm_set1_epi16(0x001F);
+    const __m128i red_times = _mm_set1_epi16(33 << 3), green_times = _mm_set1_epi16(65 << 7);
+    const __m128i blue_times = _mm_set1_epi16(33);
+    for (; x + 8 <= width; x += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
+        const __m128i r8 = _mm_mulhi_epu16(_mm_and_si128(v, red_bits), red_times);
+        const __m128i g8 = _mm_mulhi_epu16(_mm_and_si128(v, green_bits), green_times);
+        const __m128i b8 = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, blue_bits), blue_times), 2);
+        const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+        __m128i* o = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(gb, r8));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(gb, r8));
+    }
+#endif
+    for (; x < width; ++x) out[x] = t.low[in[2 * x]] | t.high[in[2 * x + 1]];
+}
+
+// Four packed pixels are three little-endian words: B0G0R0B1 G1R1B2G2 R2B3G3R3.
+void row_24_words(const uint8_t* in, int width, uint32_t* out) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 12) {
+        const uint32_t a = load32(in), b = load32(in + 4), c = load32(in + 8);
+        store64(out + x, a & 0x00FFFFFF, (a >> 24) | ((b & 0xFFFF) << 8));
+        store64(out + x + 2, (b >> 16) | ((c & 0xFF) << 16), c >> 8);
+    }
+    for (; x < width; ++x, in += 3) out[x] = load_value(in, 3);
+}
+
+#ifdef TUBLO_X86
+// Sixteen pixels (48 bytes) per step: each 16-byte load is shuffled into four pixels with
+// zero X bytes. The loads stay inside the 48 bytes, so no byte past the row is read.
+__attribute__((target("ssse3"))) void row_24_ssse3(const uint8_t* in, int width, uint32_t* out) {
+    const __m128i first = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i second = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, in += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));       // bytes 0-15
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));  // 16-31
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));  // 32-47
+        __m128i* o = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(o, _mm_shuffle_epi8(a, first));                              // 0-11
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), first));  // 12-23
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), first));   // 24-35
+        _mm_storeu_si128(o + 3, _mm_shuffle_epi8(c, second));                         // 36-47
+    }
+    row_24_words(in, width - x, out + x);
+}
+#endif
+
+void row_32(const uint8_t* in, int width, uint32_t* out) {
+    int x = 0;
+#ifdef TUBLO_X86
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(v, colour));
+    }
+#endif
+    for (; x < width; ++x) out[x] = load32(in + 4 * x) & 0x00FFFFFF;
+}
+
+// True when none of `count` 32-bit pixels has a bit set in its X byte.
+bool x_bytes_clear(const uint8_t* p, size_t count) {
+    size_t i = 0;
+    uint32_t any = 0;
+#ifdef TUBLO_X86
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        a = _mm_or_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i)));
+        b = _mm_or_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i + 16)));
+    }
+    const __m128i x = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi32(static_cast<int>(0xFF000000)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+    for (; i < count; ++i) any |= load32(p + 4 * i);
+    return (any & 0xFF000000) == 0;
+}
+
 }  // namespace
+
+const uint32_t* present_frame(const uint8_t* top, std::ptrdiff_t pitch, int width, int height, int bpp,
+                              const uint32_t* palette, uint32_t* scratch) {
+    if (bpp == 32 && pitch == std::ptrdiff_t(width) * 4 && x_bytes_clear(top, size_t(width) * height))
+        return reinterpret_cast<const uint32_t*>(top);
+    convert_to_xrgb(top, pitch, width, height, bpp, palette, scratch);
+    return scratch;
+}
 
 void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int height, int bpp,
                      const uint32_t* palette, uint32_t* out) {
-    for (int y = 0; y < height; ++y, top += pitch, out += width) {
-        const uint8_t* in = top;
-        switch (bpp) {
-            case 8:
-                for (int x = 0; x < width; ++x) out[x] = palette[in[x]];
-                break;
-            case 16: {
-                const Tables565& t = tables_565();
-                for (int x = 0; x < width; ++x) out[x] = t.low[in[2 * x]] | t.high[in[2 * x + 1]];
+    switch (bpp) {
+        case 8:
+            for (int y = 0; y < height; ++y, top += pitch, out += width) row_8(top, width, palette, out);
+            break;
+        case 16: {
+            const Tables565& t = tables_565();
+            for (int y = 0; y < height; ++y, top += pitch, out += width) row_16(top, width, t, out);
+            break;
+        }
+        case 24:
+#ifdef TUBLO_X86
+            if (cpu_has_ssse3()) {
+                for (int y = 0; y < height; ++y, top += pitch, out += width) row_24_ssse3(top, width, out);
                 break;
             }
-            case 24:
-                for (int x = 0; x < width; ++x, in += 3)
-                    out[x] = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16);
-                break;
-            default:
-                for (int x = 0; x < width; ++x) {
-                    uint32_t v;
-                    std::memcpy(&v, in + 4 * x, 4);
-                    out[x] = v & 0x00FFFFFF;  // the X byte is whatever a Lock left there
-                }
-                break;
-        }
+#endif
+            for (int y = 0; y < height; ++y, top += pitch, out += width) row_24_words(top, width, out);
+            break;
+        default:
+            // The X byte is whatever a Lock left there; the host is promised zero.
+            for (int y = 0; y < height; ++y, top += pitch, out += width) row_32(top, width, out);
+            break;
     }
 }
 

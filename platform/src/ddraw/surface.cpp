@@ -252,8 +252,8 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD) {
     if (lost_ || back_->lost_) return DDERR_SURFACELOST;
     if (busy() || back_->busy()) return DDERR_SURFACEBUSY;
     const uint32_t* palette = palette_ ? palette_->table().colors : gdi::default_palette().colors;
-    convert_to_xrgb(back_->pixels_.data(), pitch_, width_, height_, bpp_, palette, frame_.data());
-    host::present(frame_.data());
+    const uint8_t* pixels = back_->pixels_.data();
+    host::present(present_frame(pixels, pitch_, width_, height_, bpp_, palette, frame_.data()));
     // The buffers trade places; both have the same size, so this moves no pixels.
     pixels_.swap(back_->pixels_);
     return DD_OK;

@@ -53,7 +53,8 @@ private:
     DWORD caps() const;
     void describe(DDSURFACEDESC& desc) const;
     void fill_lost_pattern();
-    void copy_rect(int x, int y, Surface& source, const RECT& rect, bool keyed);
+    // BltFast's copy of the checked w x h source rectangle at (left, top) to (x, y).
+    void copy_rect(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed);
 
     ULONG refs_;
     Role role_;
@@ -72,6 +73,7 @@ private:
     Palette* palette_ = nullptr;
     Surface* back_ = nullptr;        // primary only: owned, dies with it
     std::vector<uint32_t> frame_;    // primary only: the back buffer as 0x00RRGGBB for the host
+                                     // (unused while a 32-bit back buffer already is that)
 };
 
 }  // namespace tublo::ddraw
