@@ -44,7 +44,9 @@ fluid_synth_t* shared_synth() {
     fluid_settings_setnum(settings, "synth.sample-rate", mixer::kOutputRate);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_settings_setnum(settings, "synth.gain", 0.4);  // General MIDI sets mix quietly at the default 0.2
+    // Background music sits under the effects: at this gain the shipped tune peaks near half
+    // of full scale, so a shot on top of it seldom reaches the clipping point.
+    fluid_settings_setnum(settings, "synth.gain", 0.22);
     fluid_synth_t* made = new_fluid_synth(settings);
     if (!made || fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
         if (made) delete_fluid_synth(made);
