@@ -1,6 +1,8 @@
-// No allocation per frame: the global operator new is replaced by a counting one, and 1000
-// game frames in steady state (walking, firing, monsters chasing, sound effects mixing,
-// pacing on) must allocate nothing. A program of its own so the counter sees only this run.
+// No allocation per frame: the global operator new is replaced by a counting one, the C
+// allocator's malloc/calloc/realloc are wrapped at link time (every call from the game and
+// the layer), and 1000 game frames in steady state (walking, firing, monsters chasing, sound
+// effects mixing, pacing on) must allocate nothing. A program of its own so the counters see
+// only this run.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -19,13 +21,34 @@ bool g_counting = false;
 long g_allocations = 0;
 }  // namespace
 
+// The linker sends the game's and the layer's C allocations here (--wrap); __real_* are the
+// C library's own.
+extern "C" {
+void* __real_malloc(std::size_t size);
+void* __real_calloc(std::size_t count, std::size_t size);
+void* __real_realloc(void* p, std::size_t size);
+
+void* __wrap_malloc(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    return __real_malloc(size);
+}
+void* __wrap_calloc(std::size_t count, std::size_t size) {
+    if (g_counting) ++g_allocations;
+    return __real_calloc(count, size);
+}
+void* __wrap_realloc(void* p, std::size_t size) {
+    if (g_counting) ++g_allocations;
+    return __real_realloc(p, size);
+}
+}
+
 // Every form of the global allocation functions comes here, so that whatever a library
 // allocates with is counted and freed by the matching function.
 namespace {
 void* Allocate(std::size_t size, std::size_t align) {
     if (g_counting) ++g_allocations;
     if (size == 0) size = 1;
-    if (align <= alignof(std::max_align_t)) return std::malloc(size);
+    if (align <= alignof(std::max_align_t)) return __real_malloc(size);
     return std::aligned_alloc(align, (size + align - 1) / align * align);
 }
 void* AllocateOrThrow(std::size_t size, std::size_t align) {
@@ -103,8 +126,10 @@ TEST(Frames, ThousandSteadyFramesAllocateNothing) {
     for (int i = 0; i < 100; ++i) frame(i);  // warm-up: every path taken once
     g_allocations = 0;
     g_counting = true;
-    ::operator delete(::operator new(16));  // the counter really sees this program's allocations
-    ASSERT_EQ(g_allocations, 1);
+    ::operator delete(::operator new(16));  // the counter really sees this program's allocations,
+    void* volatile c_block = std::malloc(16);  // of both kinds (volatile: not optimised away)
+    std::free(c_block);
+    ASSERT_EQ(g_allocations, 2);
     g_allocations = 0;
     for (int i = 100; i < 1100; ++i) frame(i);
     g_counting = false;
