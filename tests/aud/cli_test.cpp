@@ -33,10 +33,10 @@ void spit(const fs::path& p, const std::string& bytes) {
 class AudCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("tublo-aud-") + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // A folder of its own, so that runs of the tests side by side never share one.
+        std::string name = (fs::temp_directory_path() / "tublo-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
     }
     void TearDown() override { fs::remove_all(dir_); }
 

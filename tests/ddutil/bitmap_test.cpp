@@ -68,7 +68,7 @@ TEST_F(Bitmaps, LoadFromAFileWhenNoResourceHasTheName) {
 
 TEST_F(Bitmaps, LoadFromTheResourcesAtTheirOwnSize) {
     ASSERT_TRUE(open_display(16));
-    if (!HasResources()) GTEST_SKIP() << "this build has no resources";
+    ASSERT_TRUE(HasResources()) << "the sheets are not among the resources";
     LPDIRECTDRAWSURFACE s = DDLoadBitmap(dd, "IDB_Font", 0, 0);
     ASSERT_NE(nullptr, s);
     offscreen.push_back(s);
@@ -183,7 +183,7 @@ TEST_F(Bitmaps, BlackIsKeyZeroOnEverySheetAtEveryDepth) {
         SCOPED_TRACE(bpp);
         close_display();
         ASSERT_TRUE(open_display(bpp));
-        if (!HasResources()) GTEST_SKIP() << "this build has no resources";
+        ASSERT_TRUE(HasResources()) << "the sheets are not among the resources";
         // The game's start-up: the palette from the tiles sheet first, then the sheets.
         palette = DDLoadPalette(dd, kSheets[0]);
         ASSERT_NE(nullptr, palette);

@@ -99,7 +99,7 @@ TEST_F(Palette, MissingFileGivesTheCube) {
 TEST_F(Palette, TilesResourceColourTable) {
     HMODULE module = GetModuleHandleA(NULL);
     HRSRC res = FindResourceA(module, "IDB_BackGround_Tiles", RT_BITMAP);
-    if (!res) GTEST_SKIP() << "this build has no resources";
+    ASSERT_NE(nullptr, res) << "the tiles sheet is not among the resources";
     const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
     ASSERT_NE(nullptr, data);
     BITMAPINFOHEADER bi;

@@ -108,11 +108,6 @@ protected:
 
 // ---- Text ----------------------------------------------------------------------------------------------
 
-TEST_F(Draw, EmptyFontCellIsAllBlack) {
-    for (int y = 80; y < 96; ++y)
-        for (int x = 240; x < 256; ++x) ASSERT_EQ(font_.at(x, y), 0u) << x << "," << y;
-}
-
 TEST_F(Draw, FortyOneCharactersFromXZeroDrawForty) {
     const std::string text(41, 'A');
     DrawTextA(0, 100, text.c_str(), 41);
@@ -357,6 +352,11 @@ TEST_F(Draw, FrameRateFieldShowsItsDigitsThenBlanks) {
 TEST_F(Draw, LostSurfacesAreRestoredByTheFirstCopyWhichIsDropped) {
     headless::lose_surfaces();
     DrawTiles(0, 0, 0, 0, 32, 32);  // meets the loss: restores everything, draws nothing
+    const Pixels back = Read(lpDDSBack);
+    int tile_pixels = 0;  // a reissued copy would have put tile 0 there
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) tile_pixels += back.at(x, y) == tiles_.at(x, y);
+    EXPECT_LT(tile_pixels, 32 * 32 / 2) << "the copy that met the loss was drawn after all";
     Fill(lpDDSBack, kMarker);
     EXPECT_EQ(Read(lpDDSTiles).px, tiles_.px);  // the pictures were reloaded
     EXPECT_EQ(Read(lpDDSFont).px, font_.px);

@@ -14,6 +14,7 @@
 #include "headless.h"
 #include "tublo.h"
 #include "world_setup.h"
+#include "mci/paths.h"
 
 namespace {
 
@@ -239,8 +240,9 @@ TEST_F(Music, FailedPlayTurnsTheSequencerOff) {
 
 TEST_F(Music, SecondLifeOpensAgainAndStillPlaysFromTheStart) {
     CopyData("TUBLO.MID");
+    if (tublo::mci::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
     PlayerInit();
-    if (!music_enabled) GTEST_SKIP() << "no General MIDI SoundFont or no audio: the sequencer cannot open";
+    ASSERT_TRUE(music_enabled) << "the sequencer did not open";
     Trace trace;
     PlayerInit();
     EXPECT_NE(trace.find("open TUBLO.MID"), std::string::npos);

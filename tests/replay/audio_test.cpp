@@ -103,6 +103,7 @@ TEST(Music, GameStartPlaysCdThenWavThenMidi) {
     // ReadCD: open, the track count, ten length queries (12 tracks, 10 counted), close.
     int open = find_from(start, "cd MCI_OPEN 0x3000 0");
     ASSERT_GE(open, 0);
+    ASSERT_GE(static_cast<int>(start.size()), open + 17) << "the CD calls of a game start are missing";
     EXPECT_EQ(start[open + 1], "cd MCI_STATUS 0x102 0");
     for (int t = 0; t < 10; ++t) EXPECT_EQ(start[open + 2 + t], "cd MCI_STATUS 0x112 0") << t;
     EXPECT_EQ(start[open + 12], "cd MCI_CLOSE 0x0 0");
@@ -115,6 +116,7 @@ TEST(Music, GameStartPlaysCdThenWavThenMidi) {
     int midi_open = find_from(start, "mci \"open TUBLO.MID type sequencer alias jazz\" 0", wav);
     ASSERT_GT(wav, open + 16);
     ASSERT_GT(midi_open, wav);
+    ASSERT_GT(static_cast<int>(start.size()), midi_open + 1);
     EXPECT_EQ(start[midi_open + 1], "mci \"play jazz from 0\" 0");
 }
 
@@ -181,6 +183,7 @@ TEST(CdMusic, ATrackBeyondTheDiscIsRefusedAndTheDeviceClosed) {
     std::vector<std::string> start = frame_lines(run, 2);
     int play = find_from(start, "cd MCI_PLAY 0x4 ");
     ASSERT_GE(play, 0);
+    ASSERT_GT(static_cast<int>(start.size()), play + 1);
     EXPECT_NE(start[play], "cd MCI_PLAY 0x4 0");
     EXPECT_EQ(start[play + 1], "cd MCI_CLOSE 0x0 0");
 }

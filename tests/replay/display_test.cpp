@@ -20,11 +20,11 @@ TEST_P(TitleAtDepth, MatchesTheGoldenTitleScreen) {
     auto run = run_replay(dir, "frames 2\nshot title.png\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_TRUE(run.has("displaymode 640 480 " + std::to_string(GetParam()) + " 0x00000000"));
+    // Every depth shows the same picture: exactly, except that 16 bits (RGB 565) keeps only
+    // the top five or six bits of each colour channel, so it has a golden image of its own.
     const int depth = GetParam();
-    expect_matches_golden(dir.file("title.png"), "title-" + std::to_string(depth) + ".png");
-    // Every depth shows the same picture: exactly, except that 16 bits (RGB 565) keeps
-    // only the top five or six bits of each colour channel.
-    expect_matches_golden(dir.file("title.png"), "title-32.png", depth == 16 ? 8 : 0);
+    expect_matches_golden(dir.file("title.png"), depth == 16 ? "title-16.png" : "title-32.png");
+    if (depth == 16) expect_matches_golden(dir.file("title.png"), "title-32.png", 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDepth, TitleAtDepth, testing::Values(32, 24, 16, 8));
@@ -37,8 +37,10 @@ TEST(LostSurfaces, NextFrameRestoresEverySurfaceAndItsPicture) {
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count(" lost"), 1);
     std::vector<uint32_t> before = read_png(dir.file("before.png"));
+    std::vector<uint32_t> dropped = read_png(dir.file("dropped.png"));
     std::vector<uint32_t> after = read_png(dir.file("after.png"));
     ASSERT_EQ(before.size(), 640u * 480u);
+    EXPECT_NE(before, dropped);  // the copy that met the loss is left out of that frame
     EXPECT_EQ(before, after);
 }
 

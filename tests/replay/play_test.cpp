@@ -49,7 +49,7 @@ protected:
         delete dir_;
     }
     void SetUp() override {
-        if (read_file(kPlaythrough).empty()) GTEST_SKIP() << "no " << kPlaythrough;
+        ASSERT_FALSE(read_file(kPlaythrough).empty()) << "no " << kPlaythrough;
         ASSERT_EQ(run_->exit_code, 0) << run_->stderr_text;
     }
     static std::string state(const std::string& name) { return read_file(dir_->file(name)); }
@@ -105,7 +105,7 @@ TEST_F(Playthrough, FramesMatchTheGoldenImages) {
 }
 
 TEST(PlaythroughAt8Bits, ShowsTheSameFrames) {
-    if (read_file(kPlaythrough).empty()) GTEST_SKIP() << "no " << kPlaythrough;
+    ASSERT_FALSE(read_file(kPlaythrough).empty()) << "no " << kPlaythrough;
     if (std::getenv("TUBLO_UPDATE_GOLDEN")) GTEST_SKIP() << "goldens are made at the shipped depth";
     GameDir dir;
     dir.set_setting("pixeldepth", "8");
@@ -133,7 +133,7 @@ TEST_P(Escape, ClosesTheGameInTheFirstFrameThatSeesIt) {
     if (GetParam().at_closing) {
         std::string whole = read_file(kPlaythrough);
         size_t cut = whole.find("state closing.json");
-        if (cut == std::string::npos) GTEST_SKIP() << "no closing checkpoint in " << kPlaythrough;
+        ASSERT_NE(cut, std::string::npos) << "no closing checkpoint in " << kPlaythrough;
         script = whole.substr(0, cut) + "state before.json\n";
     }
     GameDir dir;

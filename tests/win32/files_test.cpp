@@ -2,6 +2,8 @@
 // data) and binary mode, read in chunks of every size; the handle table; _lopen/_lread;
 // names found without regard to case or slash direction.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <io.h>
 #include <windows.h>
 
@@ -17,11 +19,10 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tublo_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // A folder of its own, so that runs of the tests side by side never share one.
+        std::string name = (fs::temp_directory_path() / "tublo-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
