@@ -37,8 +37,8 @@ bool GetBool(const char* str);
 int GetInt(const char* str);
 
 // ---- Levels -------------------------------------------------------------------------------
-// Number of '!' bytes in "levels.dat" (headers, and any in comments or blocks) less one (the last level's number); 0 when the file
-// cannot be opened. Called once by DO_Init into NumLevels.
+// Number of '!' bytes in "levels.dat" (headers, and any in comments or blocks) less one (the last level's
+// number); 0 when the file cannot be opened. Called once by DO_Init into NumLevels.
 int GetNumberofLevels();
 // Finds the first header naming `level` (0 to 9) and loads that level into dungeon1,
 // monsters and pickups, taking free records only. Called by DO_Init (level 0) and GameInit

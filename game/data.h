@@ -37,8 +37,8 @@ struct monster_info {
     int animnum;    // walking frame 0 or 1
     int jumpstate;  // rising ticks left
     bool jumping;
-    bool active;    // present in the level
-    bool engaged;   // has noticed the player
+    bool active;   // present in the level
+    bool engaged;  // has noticed the player
 };
 
 struct bullet_info {

@@ -10,9 +10,9 @@ namespace host {
 // What the host tells the layer about, from inside pump_events(). Set once by the layer
 // before the window is created; every pointer may be null.
 struct Events {
-    void (*close_requested)();       // the user closed the window: the layer posts WM_CLOSE
-    void (*mouse_moved)();           // the pointer moved over the window: WM_SETCURSOR
-    void (*surfaces_lost)();         // display memory is gone (minimised, focus lost full-screen)
+    void (*close_requested)();  // the user closed the window: the layer posts WM_CLOSE
+    void (*mouse_moved)();      // the pointer moved over the window: WM_SETCURSOR
+    void (*surfaces_lost)();    // display memory is gone (minimised, focus lost full-screen)
 };
 void set_events(const Events& events);
 
@@ -27,9 +27,9 @@ struct IconImage {
 // cannot: no display, or a failure injected as "CreateWindowExA".
 bool create_window(const char* title, const IconImage* icon);
 void destroy_window();
-bool window_shown();                 // false while minimised: Restore then fails
+bool window_shown();                        // false while minimised: Restore then fails
 void screen_size(int* width, int* height);  // the desktop's size (headless: 640x480)
-void show_cursor(bool visible);      // the mouse pointer over the window
+void show_cursor(bool visible);             // the mouse pointer over the window
 
 // Shows one 640x480 frame of 0x00RRGGBB pixels, rows top-down, pitch 640. The sdl host
 // waits for the display's vertical refresh here; that paces the game.
@@ -49,10 +49,10 @@ void frame_starting();
 void wait_events(int max_ms);
 
 // ---- Input, time, dialogs -----------------------------------------------------------------
-bool key_down(int vk);               // physical state of a Windows virtual key, as last pumped
-uint32_t ticks();                    // milliseconds, wrapping at 2^32
+bool key_down(int vk);  // physical state of a Windows virtual key, as last pumped
+uint32_t ticks();       // milliseconds, wrapping at 2^32
 void message_box(const char* caption, const char* text);  // modal, one OK button
-void debug_output(const char* text); // the debugger's output (sdl: stderr if TUBLO_DEBUG set)
+void debug_output(const char* text);  // the debugger's output (sdl: stderr if TUBLO_DEBUG set)
 
 // ---- Audio ---------------------------------------------------------------------------------
 // The mixer the host pulls from: fill `frames` stereo frames of 16-bit samples at 44100 Hz.

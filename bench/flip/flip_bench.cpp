@@ -43,7 +43,8 @@ void BM_Flip(benchmark::State& state) {
     wc.lpfnWndProc = bench_window_proc;
     wc.lpszClassName = "TUBLOBENCH";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "TUBLOBENCH", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, "TUBLOBENCH", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                nullptr);
     LPDIRECTDRAW dd = nullptr;
     LPDIRECTDRAWSURFACE primary = nullptr;
     DDSURFACEDESC d{};

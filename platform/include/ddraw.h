@@ -205,9 +205,11 @@ protected:
 
 struct IDirectDraw : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable,
-                                                    LPDIRECTDRAWPALETTE* lplpDDPalette, IUnknown* pUnkOuter) = 0;
+                                                    LPDIRECTDRAWPALETTE* lplpDDPalette,
+                                                    IUnknown* pUnkOuter) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC lpDDSurfaceDesc,
-                                                    LPDIRECTDRAWSURFACE* lplpDDSurface, IUnknown* pUnkOuter) = 0;
+                                                    LPDIRECTDRAWSURFACE* lplpDDSurface,
+                                                    IUnknown* pUnkOuter) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBpp) = 0;
     virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;

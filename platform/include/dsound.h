@@ -107,7 +107,8 @@ protected:
 
 struct IDirectSound : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC pcDSBufferDesc,
-                                                        LPDIRECTSOUNDBUFFER* ppDSBuffer, LPUNKNOWN pUnkOuter) = 0;
+                                                        LPDIRECTSOUNDBUFFER* ppDSBuffer,
+                                                        LPUNKNOWN pUnkOuter) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD dwLevel) = 0;
 
 protected:

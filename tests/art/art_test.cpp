@@ -23,10 +23,10 @@ struct Expect {
     const char* file;
     int width, height, compression;
 };
-const Expect kSheets[] = {{"tiles.bmp", 384, 32, 1},   {"player.bmp", 128, 64, 1}, {"monster.bmp", 64, 64, 1},
-                          {"status.bmp", 112, 16, 1},  {"pickups.bmp", 224, 32, 1}, {"font.bmp", 256, 96, 0}};
-const char* const kBuilt[] = {"tiles.bmp", "player.bmp", "monster.bmp", "status.bmp",
-                              "pickups.bmp", "font.bmp", "tublo.ico", "tublo.rc"};
+const Expect kSheets[] = {{"tiles.bmp", 384, 32, 1},  {"player.bmp", 128, 64, 1},  {"monster.bmp", 64, 64, 1},
+                          {"status.bmp", 112, 16, 1}, {"pickups.bmp", 224, 32, 1}, {"font.bmp", 256, 96, 0}};
+const char* const kBuilt[] = {"tiles.bmp",   "player.bmp", "monster.bmp", "status.bmp",
+                              "pickups.bmp", "font.bmp",   "tublo.ico",   "tublo.rc"};
 
 Sheet load(const std::string& file) {
     Sheet s;
@@ -152,24 +152,31 @@ TEST(Artwork, EveryColourSurvivesTheDisplayPalette) {
 TEST(Artwork, TransparencyTilesAndTheBulletPatch) {
     Sheet tiles = load("tiles.bmp");
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 384; ++x) ASSERT_NE(tiles.rgb(x, y), 0u) << "tiles are opaque: black at " << x << "," << y;
+        for (int x = 0; x < 384; ++x)
+            ASSERT_NE(tiles.rgb(x, y), 0u) << "tiles are opaque: black at " << x << "," << y;
     Sheet player = load("player.bmp");
     for (int y = 15; y < 17; ++y)
         for (int x = 0; x < 2; ++x) {
             std::uint32_t c = player.rgb(x, y);
-            EXPECT_TRUE(red(c) >= 200 && green(c) >= 100 && blue(c) < 128) << "bullet pixel " << x << "," << y << " is not yellow/orange";
+            EXPECT_TRUE(red(c) >= 200 && green(c) >= 100 && blue(c) < 128)
+                << "bullet pixel " << x << "," << y << " is not yellow/orange";
         }
     // Every shown sprite cell has a picture and a transparent surround.
     struct Cells {
         const char* file;
         int cols, rows, size;
-    } sprites[] = {{"player.bmp", 2, 2, 32}, {"monster.bmp", 2, 2, 32}, {"pickups.bmp", 7, 1, 32}, {"status.bmp", 7, 1, 16}};
+    } sprites[] = {{"player.bmp", 2, 2, 32},
+                   {"monster.bmp", 2, 2, 32},
+                   {"pickups.bmp", 7, 1, 32},
+                   {"status.bmp", 7, 1, 16}};
     for (const Cells& c : sprites) {
         Sheet s = load(c.file);
         for (int r = 0; r < c.rows; ++r)
             for (int k = 0; k < c.cols; ++k) {
-                EXPECT_FALSE(cell_empty(s, k * c.size, r * c.size, c.size, c.size)) << c.file << " cell " << k << "," << r;
-                EXPECT_EQ(s.rgb(k * c.size + c.size - 1, r * c.size), 0u) << c.file << " cell " << k << "," << r;
+                EXPECT_FALSE(cell_empty(s, k * c.size, r * c.size, c.size, c.size))
+                    << c.file << " cell " << k << "," << r;
+                EXPECT_EQ(s.rgb(k * c.size + c.size - 1, r * c.size), 0u)
+                    << c.file << " cell " << k << "," << r;
             }
     }
 }
@@ -180,9 +187,11 @@ TEST(Artwork, FontCellsFollowTheCharacterCodes) {
     auto cy = [](int code) { return (code - 32) / 16 * 16; };
     EXPECT_TRUE(cell_empty(f, 240, 80, 16, 16)) << "row 5 column 15 must be empty";
     EXPECT_TRUE(cell_empty(f, cx(' '), cy(' '), 16, 16));
-    for (int c = 33; c < 127; ++c) EXPECT_FALSE(cell_empty(f, cx(c), cy(c), 16, 16)) << "no glyph for " << char(c);
+    for (int c = 33; c < 127; ++c)
+        EXPECT_FALSE(cell_empty(f, cx(c), cy(c), 16, 16)) << "no glyph for " << char(c);
     for (int c = 'a'; c <= 'z'; ++c)
-        EXPECT_TRUE(same_cells(f, cx(c), cy(c), cx(c - 32), cy(c - 32), 16, 16)) << char(c) << " differs from its capital";
+        EXPECT_TRUE(same_cells(f, cx(c), cy(c), cx(c - 32), cy(c - 32), 16, 16))
+            << char(c) << " differs from its capital";
     EXPECT_FALSE(same_cells(f, 192, 48, cx('/'), cy('/'), 16, 16)) << "the backslash (row 3, column 12)";
     // Ink is white to light grey; anything else is a dark shadow, never black.
     for (int y = 0; y < 96; ++y)
@@ -253,9 +262,12 @@ TEST(Artwork, ResourceScriptNamesEveryFile) {
         entries[name] = {type, file.substr(1, file.size() - 2)};
     }
     const std::map<std::string, std::pair<std::string, std::string>> expected = {
-        {"IDB_BACKGROUND_TILES", {"BITMAP", "tiles.bmp"}}, {"IDB_PLAYER_SPRITES", {"BITMAP", "player.bmp"}},
-        {"IDB_MONSTER_SPRITES", {"BITMAP", "monster.bmp"}}, {"IDB_STATUS_SPRITES", {"BITMAP", "status.bmp"}},
-        {"IDB_PICKUP_SPRITES", {"BITMAP", "pickups.bmp"}},  {"IDB_FONT", {"BITMAP", "font.bmp"}},
+        {"IDB_BACKGROUND_TILES", {"BITMAP", "tiles.bmp"}},
+        {"IDB_PLAYER_SPRITES", {"BITMAP", "player.bmp"}},
+        {"IDB_MONSTER_SPRITES", {"BITMAP", "monster.bmp"}},
+        {"IDB_STATUS_SPRITES", {"BITMAP", "status.bmp"}},
+        {"IDB_PICKUP_SPRITES", {"BITMAP", "pickups.bmp"}},
+        {"IDB_FONT", {"BITMAP", "font.bmp"}},
         {"300", {"ICON", "tublo.ico"}}};
     EXPECT_EQ(entries, expected);
     for (auto& [name, e] : entries) EXPECT_TRUE(fs::exists(kRes + "/" + e.second)) << e.second;

@@ -51,7 +51,8 @@ bool decode_rle8(Sheet& s, Cursor c, std::string& error) {
             }
         }
     }
-    if (c.at + 2 != end || c.b[c.at] != 0 || c.b[c.at + 1] != 1) return error = "missing end-of-bitmap", false;
+    if (c.at + 2 != end || c.b[c.at] != 0 || c.b[c.at + 1] != 1)
+        return error = "missing end-of-bitmap", false;
     return true;
 }
 
@@ -71,7 +72,8 @@ bool read_sheet(const std::vector<std::uint8_t>& b, Sheet& s, std::string& error
     if (le(b, 14, 4) != 40) return error = "info header is not 40 bytes", false;
     s.width = int(le(b, 18, 4));
     s.height = int(le(b, 22, 4));
-    if (s.width <= 0 || s.height <= 0 || s.width > 4096 || s.height > 4096) return error = "not a bottom-up size", false;
+    if (s.width <= 0 || s.height <= 0 || s.width > 4096 || s.height > 4096)
+        return error = "not a bottom-up size", false;
     if (le(b, 26, 2) != 1 || le(b, 28, 2) != 8) return error = "not one plane of 8 bits", false;
     s.compression = int(le(b, 30, 4));
     s.size_image = le(b, 34, 4);

@@ -9,8 +9,8 @@
 struct Sheet {
     int width = 0, height = 0, compression = -1;
     std::uint32_t size_image = 0, clr_used = 0;
-    std::vector<std::uint32_t> table;   // 256 colours as 0xRRGGBB
-    std::vector<std::uint8_t> index;    // top-down, width * height
+    std::vector<std::uint32_t> table;  // 256 colours as 0xRRGGBB
+    std::vector<std::uint8_t> index;   // top-down, width * height
     int encoded_runs = 0, absolute_runs = 0;
     std::uint32_t rgb(int x, int y) const { return table[index[std::size_t(y) * width + x]]; }
 };

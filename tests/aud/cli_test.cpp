@@ -26,9 +26,7 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-void spit(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 class AudCli : public ::testing::Test {
 protected:
@@ -44,8 +42,8 @@ protected:
 
     // Runs tublo-aud with `args` (already quoted where needed) and collects its output.
     Result aud(const std::string& args) {
-        const std::string cmd = std::string("'") + TUBLO_AUD_EXE + "' " + args + " >'" + at("stdout").string() +
-                                "' 2>'" + at("stderr").string() + "'";
+        const std::string cmd = std::string("'") + TUBLO_AUD_EXE + "' " + args + " >'" +
+                                at("stdout").string() + "' 2>'" + at("stderr").string() + "'";
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(at("stdout")), slurp(at("stderr"))};
     }
@@ -68,7 +66,8 @@ TEST_F(AudCli, BuildListExtractRoundTrip) {
     spit(at("empty"), "");
     Result r = aud("build " + q("p.aud") + " " + q("ow.wav") + " " + q("twelve_c.wav") + " " + q("empty"));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(slurp(at("p.aud")), entry("ow.wav", 15, ow) + entry("twelve_c.wav", 300, twelve) + entry("empty", 0, ""));
+    EXPECT_EQ(slurp(at("p.aud")),
+              entry("ow.wav", 15, ow) + entry("twelve_c.wav", 300, twelve) + entry("empty", 0, ""));
 
     r = aud("list " + q("p.aud"));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -77,7 +76,8 @@ TEST_F(AudCli, BuildListExtractRoundTrip) {
               "twelve_c.wav         300   0         33\n"
               "empty                  0   0        351\n");
 
-    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"ow.wav", ow}, {"twelve_c.wav", twelve}, {"empty", ""}}) {
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"ow.wav", ow}, {"twelve_c.wav", twelve}, {"empty", ""}}) {
         r = aud("extract " + q("p.aud") + " " + name + " " + q("out"));
         ASSERT_EQ(r.code, 0) << name << ": " << r.err;
         EXPECT_EQ(slurp(at("out")), bytes) << name;

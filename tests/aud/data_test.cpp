@@ -118,7 +118,8 @@ Midi read_midi(const Bytes& b) {
     m.division = be(12, 2);
     size_t pos = 14;
     for (uint32_t t = 0; t < m.tracks; ++t) {
-        if (pos + 8 > b.size() || tag(b, pos) != "MTrk") return m.error = "track " + std::to_string(t) + ": no MTrk", m;
+        if (pos + 8 > b.size() || tag(b, pos) != "MTrk")
+            return m.error = "track " + std::to_string(t) + ": no MTrk", m;
         const size_t end = pos + 8 + be(pos + 4, 4);
         if (end > b.size()) return m.error = "track " + std::to_string(t) + ": length past the end", m;
         pos += 8;
@@ -138,7 +139,8 @@ Midi read_midi(const Bytes& b) {
         };
         while (pos < end) {
             const int64_t delta = vlq();
-            if (delta < 0 || tr.ends_with_eot) return m.error = "track " + std::to_string(t) + ": event after the end", m;
+            if (delta < 0 || tr.ends_with_eot)
+                return m.error = "track " + std::to_string(t) + ": event after the end", m;
             tick += static_cast<uint32_t>(delta);
             int status = byte();
             if (status < 0) return m.error = "cut short", m;

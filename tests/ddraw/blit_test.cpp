@@ -58,9 +58,10 @@ TEST_F(BltFastTest, RectanglesNotWhollyInsideBothSurfacesDrawNothing) {
         const int w = c.r.right - c.r.left, h = c.r.bottom - c.r.top;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
-                const bool inside = c.expected == DD_OK && x >= int(c.x) && x < int(c.x) + w && y >= int(c.y) &&
-                                    y < int(c.y) + h;
-                const uint32_t want = inside ? sheet_value(c.r.left + x - int(c.x), c.r.top + y - int(c.y)) : kBackground;
+                const bool inside = c.expected == DD_OK && x >= int(c.x) && x < int(c.x) + w &&
+                                    y >= int(c.y) && y < int(c.y) + h;
+                const uint32_t want =
+                    inside ? sheet_value(c.r.left + x - int(c.x), c.r.top + y - int(c.y)) : kBackground;
                 ASSERT_EQ(read_value(target, x, y), want) << x << "," << y;
             }
     }
@@ -81,7 +82,8 @@ TEST_F(BltFastTest, OverlappingCopyWithinOneSurfaceReadsBeforeItWrites) {
     RECT r{0, 0, 8, 8};
     ASSERT_EQ(target->BltFast(2, 3, target, &r, 0), DD_OK);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(read_value(target, x + 2, y + 3), sheet_value(x, y)) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(read_value(target, x + 2, y + 3), sheet_value(x, y)) << x << "," << y;
 }
 
 TEST_F(BltFastTest, SourceKeyWithoutAKeySetIsRefused) {
@@ -97,7 +99,8 @@ TEST_P(ColourKeyTest, KeyedCopyLeavesOutKeyPixelsAtEveryDepth) {
     // Values that differ in every byte the depth has, so a comparison of too few bytes shows.
     const bool indexed = GetParam() == 8;
     const uint32_t key = indexed ? 0x05 : encode(0xFF0000), other = indexed ? 0x06 : encode(0x0000FF),
-                   near_key = indexed ? 0x85 : encode(0xFF00FF), background = indexed ? 0x07 : encode(0x00FF00);
+                   near_key = indexed ? 0x85 : encode(0xFF00FF),
+                   background = indexed ? 0x07 : encode(0x00FF00);
     LPDIRECTDRAWSURFACE sprite = make_surface(4, 1);
     LPDIRECTDRAWSURFACE dest = make_surface(4, 2);
     write_value(sprite, 0, 0, key);

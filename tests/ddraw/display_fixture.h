@@ -15,7 +15,9 @@
 
 namespace tublo_test {
 
-inline LRESULT CALLBACK test_window_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+inline LRESULT CALLBACK test_window_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
 
 // The host and a window; the window's events are what carry lose_surfaces() to DirectDraw.
 inline HWND fresh_window() {
@@ -24,7 +26,8 @@ inline HWND fresh_window() {
     wc.lpfnWndProc = test_window_proc;
     wc.lpszClassName = "TUBLOTEST";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "TUBLOTEST", "test", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd =
+        CreateWindowExA(0, "TUBLOTEST", "test", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     return hwnd;
 }
@@ -104,9 +107,7 @@ protected:
         s->Unlock(nullptr);
         return v;
     }
-    static void write_value(LPDIRECTDRAWSURFACE s, int x, int y, uint32_t v) {
-        fill_rect(s, x, y, 1, 1, v);
-    }
+    static void write_value(LPDIRECTDRAWSURFACE s, int x, int y, uint32_t v) { fill_rect(s, x, y, 1, 1, v); }
     static void fill_rect(LPDIRECTDRAWSURFACE s, int x0, int y0, int w, int h, uint32_t v) {
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;

@@ -31,7 +31,8 @@ protected:
         for (int by = 0; by < 8; ++by)
             for (int bx = 0; bx < 8; ++bx) {
                 const int c = colour_at(bx * 80, by * 60);
-                fill_rect(back, bx * 80, by * 60, 80, 60, depth == 8 ? uint32_t(10 + c) : encode(kExactColours[c]));
+                fill_rect(back, bx * 80, by * 60, 80, 60,
+                          depth == 8 ? uint32_t(10 + c) : encode(kExactColours[c]));
             }
     }
 };
@@ -66,8 +67,8 @@ TEST_F(FlipTest, FrontAndBackTradePlaces) {
 
 TEST_F(FlipTest, EightBitsWithoutAPaletteShowTheDefaultColourCube) {
     ASSERT_TRUE(open_display(8));
-    const uint32_t expected[][2] = {{0, 0x000000}, {3, 0x0000FF}, {28, 0x00FF00}, {224, 0xFF0000}, {255, 0xFFFFFF},
-                                    {0x49, 0x484855}};
+    const uint32_t expected[][2] = {{0, 0x000000},   {3, 0x0000FF},   {28, 0x00FF00},
+                                    {224, 0xFF0000}, {255, 0xFFFFFF}, {0x49, 0x484855}};
     for (int i = 0; i < 6; ++i) write_value(back, i, 0, expected[i][0]);
     ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(headless::last_frame()[i], expected[i][1]) << expected[i][0];
@@ -77,7 +78,8 @@ TEST(FrameConversion, SixteenBitTablesAgreeWithThe565RuleForEveryValue) {
     std::vector<uint16_t> all(65536);
     for (uint32_t v = 0; v < 65536; ++v) all[v] = uint16_t(v);
     std::vector<uint32_t> out(65536);
-    tublo::ddraw::convert_to_xrgb(reinterpret_cast<const uint8_t*>(all.data()), 512, 256, 256, 16, nullptr, out.data());
+    tublo::ddraw::convert_to_xrgb(reinterpret_cast<const uint8_t*>(all.data()), 512, 256, 256, 16, nullptr,
+                                  out.data());
     int wrong = 0;
     for (uint32_t v = 0; v < 65536; ++v) wrong += out[v] != tublo::ddraw::rgb_from_565(v);
     EXPECT_EQ(wrong, 0);

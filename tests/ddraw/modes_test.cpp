@@ -90,8 +90,10 @@ TEST_F(DisplayTest, CreateSurfaceRefusesBadDescriptions) {
         d.dwHeight = h;
         LPDIRECTDRAWSURFACE s = reinterpret_cast<LPDIRECTDRAWSURFACE>(1);
         HRESULT hr = dd->CreateSurface(&d, &s, nullptr);
-        if (hr == DD_OK) offscreen.push_back(s);
-        else EXPECT_EQ(s, nullptr);
+        if (hr == DD_OK)
+            offscreen.push_back(s);
+        else
+            EXPECT_EQ(s, nullptr);
         return hr;
     };
     const DWORD plain = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;

@@ -126,7 +126,7 @@ TEST(Frames, ThousandSteadyFramesAllocateNothing) {
     for (int i = 0; i < 100; ++i) frame(i);  // warm-up: every path taken once
     g_allocations = 0;
     g_counting = true;
-    ::operator delete(::operator new(16));  // the counter really sees this program's allocations,
+    ::operator delete(::operator new(16));     // the counter really sees this program's allocations,
     void* volatile c_block = std::malloc(16);  // of both kinds (volatile: not optimised away)
     std::free(c_block);
     ASSERT_EQ(g_allocations, 2);

@@ -45,7 +45,8 @@ struct MemoryDc {
 TEST(ImageLoading, FromAFileKeepsSizeDepthAndColourTable) {
     headless::reset();
     BmpFile file(5, 3, 8, {0x000000, 0x102030, 0xFF8000}, {0, 1, 2, 1, 0, 2, 2, 2, 2, 2, 1, 1, 0, 0, 1});
-    HBITMAP bm = (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP bm =
+        (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(bm, nullptr);
     BITMAP info{};
     ASSERT_EQ(GetObjectA(bm, sizeof info, &info), int(sizeof info));
@@ -75,12 +76,14 @@ TEST(ImageLoading, FromAFileKeepsSizeDepthAndColourTable) {
 // 1- and 4-bit bitmaps keep their packed depth; pixels read and write through their table.
 TEST(ImageLoading, PackedDepthsReadAndWriteThroughTheirOwnTable) {
     headless::reset();
-    const std::vector<uint32_t> table16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                           0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const std::vector<uint32_t> table16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                           0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     BmpFile four(3, 2, 4, table16, {9, 0, 15, 12, 3, 1});
     BmpFile one(9, 1, 1, {0x000000, 0xFFFFFF}, {1, 0, 0, 1, 0, 0, 0, 0, 1});
     for (const BmpFile* f : {&four, &one}) {
-        HBITMAP bm = (HBITMAP)LoadImageA(nullptr, f->path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        HBITMAP bm = (HBITMAP)LoadImageA(nullptr, f->path(), IMAGE_BITMAP, 0, 0,
+                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION);
         ASSERT_NE(bm, nullptr);
         BITMAP info{};
         GetObjectA(bm, sizeof info, &info);
@@ -111,7 +114,8 @@ TEST(ImageLoading, PackedDepthsReadAndWriteThroughTheirOwnTable) {
 TEST(ImageLoading, ScalesWhileDecodingAndRefusesWhatItCannotLoad) {
     headless::reset();
     BmpFile file(2, 2, 24, {}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
-    HBITMAP bm = (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 4, 6, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP bm =
+        (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 4, 6, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(bm, nullptr);
     BITMAP info{};
     GetObjectA(bm, sizeof info, &info);
@@ -142,8 +146,9 @@ TEST(ImageLoading, ScalesWhileDecodingAndRefusesWhatItCannotLoad) {
 
     EXPECT_EQ(LoadImageA(nullptr, "/nonexistent/x.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, file.path(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
-    EXPECT_EQ(LoadImageA(GetModuleHandleA(nullptr), "NO_SUCH_BITMAP", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION),
-              nullptr);
+    EXPECT_EQ(
+        LoadImageA(GetModuleHandleA(nullptr), "NO_SUCH_BITMAP", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION),
+        nullptr);
 }
 
 TEST(ImageLoading, AnInjectedFailureFailsThatCallOnly) {
@@ -163,10 +168,12 @@ TEST(ImageLoading, AnInjectedFailureFailsThatCallOnly) {
 // font decodes to the very pixels of resources/font.bmp.
 TEST(ImageLoading, FromTheModulesResourcesByNameInAnyCase) {
     headless::reset();
-    HBITMAP res = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), "idb_font", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HBITMAP res =
+        (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), "idb_font", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     ASSERT_NE(res, nullptr) << "the program's resources hold IDB_Font";
     const std::string path = std::string(TUBLO_SOURCE_DIR) + "/resources/font.bmp";
-    HBITMAP file = (HBITMAP)LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP file =
+        (HBITMAP)LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(file, nullptr) << path;
     BITMAP a{}, b{};
     GetObjectA(res, sizeof a, &a);
@@ -191,8 +198,10 @@ TEST(ImageLoading, FromTheModulesResourcesByNameInAnyCase) {
 TEST(MemoryDc, SelectObjectSwapsBitmapsAndDeleteRespectsSelection) {
     headless::reset();
     BmpFile file(2, 2, 24, {}, {1, 2, 3, 4});
-    HBITMAP a = (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    HBITMAP b = (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP a =
+        (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP b =
+        (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_TRUE(a && b);
     HDC dc = CreateCompatibleDC(nullptr);
     HDC other = CreateCompatibleDC(dc);
@@ -218,7 +227,8 @@ class StretchTest : public DisplayTest {
 protected:
     HBITMAP load_sheet(int w, int h) {
         file = std::make_unique<BmpFile>(w, h, 8, sheet_table(), sheet_pixels(w, h));
-        return (HBITMAP)LoadImageA(nullptr, file->path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        return (HBITMAP)LoadImageA(nullptr, file->path(), IMAGE_BITMAP, 0, 0,
+                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     }
     std::unique_ptr<BmpFile> file;
 };
@@ -237,7 +247,8 @@ TEST_F(StretchTest, ASquareOfTheSheetStretchesOverTheWholeSurface) {
     ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
     int wrong = 0;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) wrong += read_value(s, x, y) != sheet_colour(sheet_index(16 + x / 2, y / 2));
+        for (int x = 0; x < 64; ++x)
+            wrong += read_value(s, x, y) != sheet_colour(sheet_index(16 + x / 2, y / 2));
     EXPECT_EQ(wrong, 0);
     DeleteObject(bm);
 }
@@ -275,7 +286,8 @@ TEST_F(StretchTest, EightBitCopiesMatchTheBitmapsColoursToThePalette) {
     palette[201] = 0x00FF00;
     set_palette(palette);
     BmpFile own(3, 1, 8, {0x000000, 0xF00A0A, 0x0AF00A}, {1, 2, 0});
-    HBITMAP bm = (HBITMAP)LoadImageA(nullptr, own.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP bm =
+        (HBITMAP)LoadImageA(nullptr, own.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(bm, nullptr);
     LPDIRECTDRAWSURFACE s = make_surface(3, 1);
     HDC dc = nullptr;

@@ -18,15 +18,30 @@ public:
         const int stride = ((w * bpp + 31) / 32) * 4;
         const uint32_t offset = 14 + 40 + uint32_t(table.size()) * 4;
         std::vector<uint8_t> b;
-        auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-        auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+        auto u16 = [&](uint32_t v) {
+            b.push_back(uint8_t(v));
+            b.push_back(uint8_t(v >> 8));
+        };
+        auto u32 = [&](uint32_t v) {
+            u16(v & 0xFFFF);
+            u16(v >> 16);
+        };
         b.push_back('B');
         b.push_back('M');
         u32(offset + uint32_t(stride * h));
         u32(0);
         u32(offset);
-        u32(40); u32(uint32_t(w)); u32(uint32_t(h)); u16(1); u16(uint32_t(bpp));
-        u32(0); u32(uint32_t(stride * h)); u32(2835); u32(2835); u32(uint32_t(table.size())); u32(0);
+        u32(40);
+        u32(uint32_t(w));
+        u32(uint32_t(h));
+        u16(1);
+        u16(uint32_t(bpp));
+        u32(0);
+        u32(uint32_t(stride * h));
+        u32(2835);
+        u32(2835);
+        u32(uint32_t(table.size()));
+        u32(0);
         for (uint32_t c : table) u32(c & 0xFFFFFF);  // B, G, R, 0 in memory
         for (int y = h - 1; y >= 0; --y) {
             const size_t start = b.size();

@@ -53,24 +53,23 @@ TEST_F(DisplayTest, EightBitMatchingTakesTheNearestEntryAndTiesGoLow) {
     ASSERT_TRUE(open_display(8));
     std::vector<uint32_t> colours(256, 0xFFFFFF);
     colours[0] = 0x000000;
-    colours[4] = 0x640000;   // (100, 0, 0)
-    colours[5] = 0x6E0000;   // (110, 0, 0)
-    colours[6] = 0x0000C8;   // (0, 0, 200)
-    colours[7] = 0x0000C8;   // the same colour again: never chosen over 6
-    colours[8] = 0x00C800;   // (0, 200, 0)
+    colours[4] = 0x640000;  // (100, 0, 0)
+    colours[5] = 0x6E0000;  // (110, 0, 0)
+    colours[6] = 0x0000C8;  // (0, 0, 200)
+    colours[7] = 0x0000C8;  // the same colour again: never chosen over 6
+    colours[8] = 0x00C800;  // (0, 200, 0)
     set_palette(colours);
     struct Case {
         COLORREF asked;
         uint32_t index;
     };
     const Case cases[] = {
-        {RGB(104, 0, 0), 4},  // nearer to 100
-        {RGB(106, 0, 0), 5},  // nearer to 110
-        {RGB(105, 0, 0), 4},  // as near to both: the lower index
-        {RGB(0, 0, 200), 6},  // exact, present twice
+        {RGB(104, 0, 0), 4},    // nearer to 100
+        {RGB(106, 0, 0), 5},    // nearer to 110
+        {RGB(105, 0, 0), 4},    // as near to both: the lower index
+        {RGB(0, 0, 200), 6},    // exact, present twice
         {RGB(0, 120, 120), 6},  // (0,0,200) and (0,200,0) are as near: the lower index
-        {RGB(2, 1, 3), 0},
-        {RGB(250, 250, 250), 1},  // the first of many whites
+        {RGB(2, 1, 3), 0},     {RGB(250, 250, 250), 1},  // the first of many whites
     };
     LPDIRECTDRAWSURFACE s = make_surface(8, 1);
     HDC dc = nullptr;

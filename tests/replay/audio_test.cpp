@@ -41,7 +41,8 @@ std::string tone_wav(double hz, double seconds) {
     const int frames = static_cast<int>(rate * seconds);
     std::string data;
     for (int i = 0; i < frames; ++i)
-        put_le(data, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / rate))), 2);
+        put_le(data, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / rate))),
+               2);
     std::string wav = "RIFF";
     put_le(wav, 36 + static_cast<uint32_t>(data.size()), 4);
     wav += "WAVEfmt ";
@@ -124,8 +125,9 @@ TEST(Music, MHeldRestartsEverySourceEachTickAndNStopsThem) {
     GameDir dir;
     music_settings(dir, true, true, true);
     make_disc(dir, 4);
-    auto run = run_replay(dir, std::string(kStartGame) + "press M\nframes 3\nrelease M\npress N\nframes 1\n"
-                                                      "release N\nframes 1\n");
+    auto run = run_replay(dir, std::string(kStartGame) +
+                                   "press M\nframes 3\nrelease M\npress N\nframes 1\n"
+                                   "release N\nframes 1\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     for (int frame = 3; frame <= 5; ++frame) {
         std::vector<std::string> m = frame_lines(run, frame);
@@ -210,12 +212,14 @@ TEST_P(SoundDeviceFailure, GameRunsSilentAndClosesCleanly) {
     EXPECT_EQ(run.count("ds create"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartUp, SoundDeviceFailure, testing::Values("DirectSoundCreate", "DSSetCooperativeLevel"));
+INSTANTIATE_TEST_SUITE_P(StartUp, SoundDeviceFailure,
+                         testing::Values("DirectSoundCreate", "DSSetCooperativeLevel"));
 
 TEST(SoundDevice, PrimaryBufferFailureStillLoadsTheSlots) {
     GameDir dir;
     music_settings(dir, false, false, false);
-    auto run = run_replay(dir, std::string(kStartGame) + "frames 2\nstate s.json\n", "--fail CreateSoundBuffer");
+    auto run =
+        run_replay(dir, std::string(kStartGame) + "frames 2\nstate s.json\n", "--fail CreateSoundBuffer");
     ASSERT_EQ(run.exit_code, 0);
     EXPECT_TRUE(replay_test::json_bool(replay_test::read_file(dir.file("s.json")), "DS_InitOK"));
     EXPECT_EQ(run.count("ds create"), 3);  // the three effects; the primary buffer failed
@@ -229,7 +233,8 @@ double rms(const std::string& wav, double from_s, double to_s) {
     double sum = 0;
     size_t n = 0;
     for (size_t at = first; at + 1 < last; at += 4, ++n) {
-        int16_t s = static_cast<int16_t>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8);
+        int16_t s =
+            static_cast<int16_t>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8);
         sum += double(s) * s;
     }
     return n ? std::sqrt(sum / n) : 0;
@@ -240,16 +245,17 @@ TEST(SoundEffects, AShotRestartsTheWeaponsSlotAndIsHeard) {
     music_settings(dir, false, false, false);
     dir.write("levels.dat", flat_level("02"));  // a pistol under the player's feet
     // 16 ms a frame: frame 3 collects the pistol, frame 30 fires (0.48 s in).
-    auto run = run_replay(dir, std::string(kStartGame) + "frames 27\npress SPACE\nframes 1\nrelease SPACE\n"
-                                                      "frames 20\naudio a.wav\n");
+    auto run = run_replay(dir, std::string(kStartGame) +
+                                   "frames 27\npress SPACE\nframes 1\nrelease SPACE\n"
+                                   "frames 20\naudio a.wav\n");
     ASSERT_EQ(run.exit_code, 0);
     std::vector<std::string> shot = frame_lines(run, 30);
     int stop = find_from(shot, "ds stop 1");
     ASSERT_GE(stop, 0) << "no shot in frame 30";
     EXPECT_EQ(find_from(shot, "ds play 1", stop), stop + 1);
     std::string wav = replay_test::read_file(dir.file("a.wav"));
-    EXPECT_LT(rms(wav, 0.05, 0.40), 1.0);     // silence before the shot
-    EXPECT_GT(rms(wav, 0.48, 0.70), 500.0);   // the shot itself
+    EXPECT_LT(rms(wav, 0.05, 0.40), 1.0);    // silence before the shot
+    EXPECT_GT(rms(wav, 0.48, 0.70), 500.0);  // the shot itself
 }
 
 }  // namespace

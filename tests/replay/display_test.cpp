@@ -5,8 +5,8 @@
 
 #include "replay_run.h"
 
-using replay_test::GameDir;
 using replay_test::expect_matches_golden;
+using replay_test::GameDir;
 using replay_test::read_png;
 using replay_test::run_replay;
 
@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, TitleAtDepth, testing::Values(32, 24, 16, 8
 TEST(LostSurfaces, NextFrameRestoresEverySurfaceAndItsPicture) {
     GameDir dir;
     auto run = run_replay(dir,
-                         "frames 2\nshot before.png\nlose\nframes 1\nshot dropped.png\n"
-                         "frames 1\nshot after.png\n");
+                          "frames 2\nshot before.png\nlose\nframes 1\nshot dropped.png\n"
+                          "frames 1\nshot after.png\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count(" lost"), 1);
     std::vector<uint32_t> before = read_png(dir.file("before.png"));

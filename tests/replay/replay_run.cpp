@@ -85,8 +85,9 @@ Run run_replay(const GameDir& dir, const std::string& script, const std::string&
     dir.write("script.txt", script);
     std::string trace = dir.file("trace.txt");
     std::string err = dir.file("stderr.txt");
-    std::string command = std::string("cd '") + dir.path() + "' && SDL_AUDIODRIVER=dummy '" TUBLO_REPLAY "' --trace '" +
-                          trace + "' " + args + " script.txt 2>'" + err + "'";
+    std::string command = std::string("cd '") + dir.path() +
+                          "' && SDL_AUDIODRIVER=dummy '" TUBLO_REPLAY "' --trace '" + trace + "' " + args +
+                          " script.txt 2>'" + err + "'";
     int status = std::system(command.c_str());
     Run run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -152,8 +153,8 @@ void expect_matches_golden(const std::string& shot, const std::string& golden_na
         return;
     }
     std::vector<uint32_t> want = read_png(golden);
-    ASSERT_EQ(want.size(), 640u * 480u) << "missing golden image " << golden
-                                        << " (run with TUBLO_UPDATE_GOLDEN=1 to make it)";
+    ASSERT_EQ(want.size(), 640u * 480u)
+        << "missing golden image " << golden << " (run with TUBLO_UPDATE_GOLDEN=1 to make it)";
     std::vector<uint32_t> got = read_png(shot);
     ASSERT_EQ(got.size(), want.size()) << shot << " was not shot";
     size_t differing = 0, first = got.size();

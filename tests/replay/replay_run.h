@@ -31,7 +31,7 @@ struct Run {
     int exit_code = -1;
     std::vector<std::string> trace;  // lines without their line feed
     std::string stderr_text;
-    int count(const std::string& fragment) const;   // trace lines containing fragment
+    int count(const std::string& fragment) const;  // trace lines containing fragment
     bool has(const std::string& fragment) const { return count(fragment) > 0; }
     size_t index_of(const std::string& fragment) const;  // first line containing it, or npos
 };

@@ -90,7 +90,8 @@ TEST(Runner, RefusesAScriptItCannotRead) {
 TEST(Runner, OutputsAfterTheGameEndedStillWriteTheFinalState) {
     GameDir dir;
     // ESC quits during play; the frames after that are skipped, the state still written.
-    auto run = run_replay(dir, "frames 1\npress SPACE\nframes 1\nrelease SPACE\npress ESC\nframes 50\nstate s.json\n");
+    auto run = run_replay(
+        dir, "frames 1\npress SPACE\nframes 1\nrelease SPACE\npress ESC\nframes 50\nstate s.json\n");
     EXPECT_EQ(run.exit_code, 0);
     std::string state = replay_test::read_file(dir.file("s.json"));
     EXPECT_EQ(replay_test::json_int(state, "GameState"), 2);

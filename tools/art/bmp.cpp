@@ -59,7 +59,8 @@ ColourTable shared_table(const Legend& legend, const std::vector<const Image*>& 
             if (c == kBlack) continue;
             std::size_t k = 0;
             while (k < legend.colours.size() && legend.colours[k] != c) ++k;
-            if (k == legend.colours.size()) throw std::runtime_error("a sheet uses a colour outside the legend");
+            if (k == legend.colours.size())
+                throw std::runtime_error("a sheet uses a colour outside the legend");
             wanted[k] = true;
         }
     ColourTable t{kBlack};
@@ -160,7 +161,8 @@ Bytes ico_file(const std::vector<const Image*>& pictures) {
     std::vector<Bytes> images;
     for (const Image* img : pictures) {
         const int w = img->width;
-        if (w != img->height || w <= 0 || w > 256) throw std::runtime_error("icon pictures are square, 1-256 px");
+        if (w != img->height || w <= 0 || w > 256)
+            throw std::runtime_error("icon pictures are square, 1-256 px");
         const int mask_stride = (w + 31) / 32 * 4;
         Bytes colour, mask(std::size_t(mask_stride) * w, 0);
         for (int y = w - 1, row = 0; y >= 0; --y, ++row)
@@ -170,7 +172,8 @@ Bytes ico_file(const std::vector<const Image*>& pictures) {
                 colour.push_back(std::uint8_t(green(c)));
                 colour.push_back(std::uint8_t(red(c)));
                 colour.push_back(c == kBlack ? 0 : 255);
-                if (c == kBlack) mask[std::size_t(row) * mask_stride + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+                if (c == kBlack)
+                    mask[std::size_t(row) * mask_stride + x / 8] |= std::uint8_t(0x80 >> (x % 8));
             }
         Bytes e;
         info_header(e, w, 2 * w, 32, 0, colour.size() + mask.size(), 0);

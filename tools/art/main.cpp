@@ -35,7 +35,8 @@ const char kResourceScript[] =
 
 void expect_size(const Image& img, int w, int h, const char* what) {
     if (img.width != w || img.height != h)
-        throw std::runtime_error(std::string(what) + " must be " + std::to_string(w) + "x" + std::to_string(h));
+        throw std::runtime_error(std::string(what) + " must be " + std::to_string(w) + "x" +
+                                 std::to_string(h));
 }
 
 Sheets load_all(const std::string& dir, const Legend& legend) {
@@ -63,7 +64,8 @@ Sheets load_all(const std::string& dir, const Legend& legend) {
         if (c == kBlack) throw std::runtime_error("tiles.txt: tiles are opaque, '.' is not allowed");
     for (int y = 15; y < 17; ++y)
         for (int x = 0; x < 2; ++x)
-            if (s.player.at(x, y) == kBlack) throw std::runtime_error("player.txt: the muzzle at (0,15)-(1,16) is black");
+            if (s.player.at(x, y) == kBlack)
+                throw std::runtime_error("player.txt: the muzzle at (0,15)-(1,16) is black");
     return s;
 }
 

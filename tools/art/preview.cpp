@@ -14,21 +14,10 @@ namespace {
 
 // '0'-'9', 'a', 'b' are tile codes 0-11, as in the level file.
 const char* const kLevel[15] = {
-    "00000000000000000000",
-    "00000000000000000000",
-    "00056000000000000560",
-    "00000000000000000000",
-    "00000000000000000000",
-    "00000000000056000000",
-    "00000000000000000000",
-    "00000000000000000000",
-    "01230000000000000000",
-    "00400000000bbbb00000",
-    "00400000000000000000",
-    "00400000000000012300",
-    "00400789000000004789",
-    "aaaaaaaaa000aaaaaaaa",
-    "aaaaaaaaa000aaaaaaaa",
+    "00000000000000000000", "00000000000000000000", "00056000000000000560", "00000000000000000000",
+    "00000000000000000000", "00000000000056000000", "00000000000000000000", "00000000000000000000",
+    "01230000000000000000", "00400000000bbbb00000", "00400000000000000000", "00400000000000012300",
+    "00400789000000004789", "aaaaaaaaa000aaaaaaaa", "aaaaaaaaa000aaaaaaaa",
 };
 
 struct Sprite {
@@ -40,7 +29,8 @@ const int kBullets[][2] = {{210, 399}, {260, 399}, {310, 399}};
 struct Pickup {
     int x, y, type;
 };
-const Pickup kPickups[] = {{352, 256, 0}, {416, 256, 3}, {96, 384, 4}, {608, 384, 5}, {576, 320, 6}, {448, 256, 1}, {256, 384, 2}};
+const Pickup kPickups[] = {{352, 256, 0}, {416, 256, 3}, {96, 384, 4}, {608, 384, 5},
+                           {576, 320, 6}, {448, 256, 1}, {256, 384, 2}};
 
 void text(Image& dst, const Image& font, int x, int y, const char* s) {
     for (int i = 0; s[i]; ++i) {
@@ -99,7 +89,8 @@ Image sample_screen(const Sheets& s, const ColourTable& palette) {
             blit(scr, col * 32, row * 32, s.tiles, t * 32, 0, 32, 32, false);
         }
     blit(scr, kPlayer.x, kPlayer.y, s.player, 32 * kPlayer.direction, 32 * kPlayer.frame, 32, 32, true);
-    for (const Sprite& m : kMonsters) blit(scr, m.x, m.y, s.monster, 32 * m.direction, 32 * m.frame, 32, 32, true);
+    for (const Sprite& m : kMonsters)
+        blit(scr, m.x, m.y, s.monster, 32 * m.direction, 32 * m.frame, 32, 32, true);
     for (const auto& b : kBullets) blit(scr, b[0], b[1], s.player, 0, 15, 2, 2, false);
     for (int i = 0; i < 10; ++i) blit(scr, 16 * i, 0, s.status, 0, 0, 16, 16, true);
     for (int i = 0; i < 3; ++i) blit(scr, 512 + 16 * i, 0, s.status, 16 + 16 * i, 0, 16, 16, true);
@@ -119,8 +110,8 @@ Image contact_sheet(const Sheets& s, const ColourTable& palette) {
     struct Entry {
         const Image* img;
         int cw, ch;
-    } entries[] = {{&s.tiles, 32, 32},   {&s.player, 32, 32}, {&s.monster, 32, 32}, {&s.icon32, 32, 32},
-                   {&s.icon16, 16, 16}, {&s.pickups, 32, 32}, {&s.status, 16, 16}, {&s.font, 16, 16}};
+    } entries[] = {{&s.tiles, 32, 32},  {&s.player, 32, 32},  {&s.monster, 32, 32}, {&s.icon32, 32, 32},
+                   {&s.icon16, 16, 16}, {&s.pickups, 32, 32}, {&s.status, 16, 16},  {&s.font, 16, 16}};
     // Left to right, wrapping to a new row when a board would not fit.
     int x = margin, y = margin, row_h = 0;
     for (const Entry& e : entries) {

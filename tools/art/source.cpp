@@ -199,7 +199,8 @@ Image load_font(const std::string& path, const Legend& legend) {
             l.fail(i, "unknown line: " + s);
         }
     }
-    if (img.width == 0 || cw <= 0 || ch <= 0 || scale <= 0) throw std::runtime_error(path + ": size/cell/scale missing");
+    if (img.width == 0 || cw <= 0 || ch <= 0 || scale <= 0)
+        throw std::runtime_error(path + ": size/cell/scale missing");
     const int columns = img.width / cw;
     for (int code = 33; code < 127; ++code) {
         int from = (code >= 'a' && code <= 'z') ? code - 32 : code;
@@ -207,15 +208,19 @@ Image load_font(const std::string& path, const Legend& legend) {
         if (rows.empty()) continue;
         if (rows.size() > ramp.size()) l.fail(glyph_line[std::size_t(from)], "glyph taller than the ramp");
         int cx = (code - 32) % columns * cw + ox, cy = (code - 32) / columns * ch + oy;
-        if (cy + ch - oy > img.height) l.fail(glyph_line[std::size_t(from)], "the sheet has no cell for this glyph");
+        if (cy + ch - oy > img.height)
+            l.fail(glyph_line[std::size_t(from)], "the sheet has no cell for this glyph");
         // Shadow first, then the ink over it, each pixel of the grid a scale x scale block.
         for (int pass = shadow == kBlack ? 1 : 0; pass < 2; ++pass)
             for (std::size_t y = 0; y < rows.size(); ++y)
                 for (std::size_t x = 0; x < rows[y].size(); ++x) {
                     if (rows[y][x] == '.') continue;
-                    if (rows[y][x] != '#') l.fail(glyph_line[std::size_t(from)] + 1 + y, "glyph rows hold only '#' and '.'");
-                    int px = cx + int(x) * scale + (pass ? 0 : sdx), py = cy + int(y) * scale + (pass ? 0 : sdy);
-                    if (px < cx - ox || py < cy - oy || px + scale > cx - ox + cw || py + scale > cy - oy + ch)
+                    if (rows[y][x] != '#')
+                        l.fail(glyph_line[std::size_t(from)] + 1 + y, "glyph rows hold only '#' and '.'");
+                    int px = cx + int(x) * scale + (pass ? 0 : sdx),
+                        py = cy + int(y) * scale + (pass ? 0 : sdy);
+                    if (px < cx - ox || py < cy - oy || px + scale > cx - ox + cw ||
+                        py + scale > cy - oy + ch)
                         l.fail(glyph_line[std::size_t(from)], "glyph or its shadow does not fit its cell");
                     for (int a = 0; a < scale; ++a)
                         for (int b = 0; b < scale; ++b) img.at(px + b, py + a) = pass ? ramp[y] : shadow;

@@ -67,7 +67,8 @@ int build(const std::string& out_path, const std::vector<std::string>& files) {
         f.seekg(0, std::ios::end);
         const std::streamoff size = f.tellg();
         if (size < 0) return fail(path + ": cannot read its length");
-        if (size > aud::kMaxSize) return fail(path + ": " + std::to_string(size) + " bytes is over the 2 GiB a pack entry holds");
+        if (size > aud::kMaxSize)
+            return fail(path + ": " + std::to_string(size) + " bytes is over the 2 GiB a pack entry holds");
         in.header.size = static_cast<int32_t>(size);
         inputs.push_back(in);
     }
@@ -119,7 +120,8 @@ int extract(const std::string& pack, const std::string& name, const std::string&
         if (!out) return fail(out_path + ": cannot open for writing");
         in.clear();
         in.seekg(static_cast<std::streamoff>(e.offset + aud::kHeaderSize));
-        if (!aud::copy_bytes(in, out, static_cast<uint64_t>(e.header.size))) return fail(pack + ": read failed");
+        if (!aud::copy_bytes(in, out, static_cast<uint64_t>(e.header.size)))
+            return fail(pack + ": read failed");
         out.close();
         if (!out) return fail(out_path + ": write failed");
         if (l.damaged)

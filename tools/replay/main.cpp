@@ -30,19 +30,19 @@ constexpr uint32_t kFramesAfterCloseLimit = 100000;
 
 struct Driver {
     std::vector<replay::Command> commands;
-    size_t next = 0;          // next command to run
-    uint32_t frames_owed = 0; // frames still to run for the current `frames` command
-    uint32_t step = 16;       // clock advance before each frame
+    size_t next = 0;           // next command to run
+    uint32_t frames_owed = 0;  // frames still to run for the current `frames` command
+    uint32_t step = 16;        // clock advance before each frame
     bool close_posted = false;
     uint32_t frames_after_close = 0;
-    bool ok = true;           // every output was written
+    bool ok = true;  // every output was written
 };
 
-const char* kOperations[] = {"CreateWindowExA", "DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
-                             "CreateSurface",   "GetAttachedSurface", "CreatePalette",     "LoadImageA",
-                             "Restore",         "DirectSoundCreate", "DSSetCooperativeLevel",
-                             "CreateSoundBuffer", "DSLock",          "DSUnlock",           "mciSendStringA",
-                             "mciSendCommandA"};
+const char* kOperations[] = {
+    "CreateWindowExA", "DirectDrawCreate",   "SetCooperativeLevel",   "SetDisplayMode",
+    "CreateSurface",   "GetAttachedSurface", "CreatePalette",         "LoadImageA",
+    "Restore",         "DirectSoundCreate",  "DSSetCooperativeLevel", "CreateSoundBuffer",
+    "DSLock",          "DSUnlock",           "mciSendStringA",        "mciSendCommandA"};
 
 bool known_operation(const std::string& op) {
     for (const char* known : kOperations)
@@ -58,10 +58,17 @@ std::string absolute(const std::string& start_dir, const std::string& path) {
 // Runs a command that needs no frame; returns false for one that does (frames).
 void run_output(Driver& d, const replay::Command& c) {
     switch (c.op) {
-        case replay::Op::State: d.ok = replay::write_state(c.file, headless::frame_count()) && d.ok; break;
-        case replay::Op::Shot: d.ok = replay::write_shot(c.file, headless::last_frame()) && d.ok; break;
-        case replay::Op::Audio: d.ok = replay::write_audio(c.file, headless::captured_audio()) && d.ok; break;
-        default: break;
+        case replay::Op::State:
+            d.ok = replay::write_state(c.file, headless::frame_count()) && d.ok;
+            break;
+        case replay::Op::Shot:
+            d.ok = replay::write_shot(c.file, headless::last_frame()) && d.ok;
+            break;
+        case replay::Op::Audio:
+            d.ok = replay::write_audio(c.file, headless::captured_audio()) && d.ok;
+            break;
+        default:
+            break;
     }
 }
 
@@ -73,13 +80,27 @@ void run_command(Driver& d, const replay::Command& c) {
         case replay::Op::Release:
             for (int vk : c.keys) headless::set_key(vk, false);
             break;
-        case replay::Op::ReleaseAll: headless::release_all_keys(); break;
-        case replay::Op::Frames: d.frames_owed = c.value; break;
-        case replay::Op::Step: d.step = c.value; break;
-        case replay::Op::Wait: headless::advance_clock(c.value); break;
-        case replay::Op::Clock: headless::set_clock(c.value); break;
-        case replay::Op::Lose: headless::lose_surfaces(); break;
-        default: run_output(d, c); break;
+        case replay::Op::ReleaseAll:
+            headless::release_all_keys();
+            break;
+        case replay::Op::Frames:
+            d.frames_owed = c.value;
+            break;
+        case replay::Op::Step:
+            d.step = c.value;
+            break;
+        case replay::Op::Wait:
+            headless::advance_clock(c.value);
+            break;
+        case replay::Op::Clock:
+            headless::set_clock(c.value);
+            break;
+        case replay::Op::Lose:
+            headless::lose_surfaces();
+            break;
+        default:
+            run_output(d, c);
+            break;
     }
 }
 
@@ -205,7 +226,8 @@ int main(int argc, char** argv) {
 
     // The game has ended: what is left of the script only reads the final state.
     headless::set_idle_hook(nullptr, nullptr);
-    for (; driver.next < driver.commands.size(); ++driver.next) run_output(driver, driver.commands[driver.next]);
+    for (; driver.next < driver.commands.size(); ++driver.next)
+        run_output(driver, driver.commands[driver.next]);
 
     headless::trace_line(("exit " + std::to_string(code)).c_str());
     headless::set_trace(nullptr);

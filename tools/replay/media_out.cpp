@@ -58,12 +58,12 @@ bool write_audio(const std::string& path, const std::vector<int16_t>& stereo44k)
     put_le(header, 36 + data_bytes, 4);
     header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put_le(header, 16, 4);
-    put_le(header, 1, 2);            // PCM
-    put_le(header, 2, 2);            // stereo
-    put_le(header, 44100, 4);        // frames per second
-    put_le(header, 44100 * 4, 4);    // bytes per second
-    put_le(header, 4, 2);            // bytes per frame
-    put_le(header, 16, 2);           // bits per sample
+    put_le(header, 1, 2);          // PCM
+    put_le(header, 2, 2);          // stereo
+    put_le(header, 44100, 4);      // frames per second
+    put_le(header, 44100 * 4, 4);  // bytes per second
+    put_le(header, 4, 2);          // bytes per frame
+    put_le(header, 16, 2);         // bits per sample
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     put_le(header, data_bytes, 4);
 

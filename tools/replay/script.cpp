@@ -70,7 +70,10 @@ bool parse_script(const std::string& text, std::vector<Command>& out, std::strin
                 }
             }
         } else if (name == "frames" || name == "step" || name == "wait" || name == "clock") {
-            c.op = name == "frames" ? Op::Frames : name == "step" ? Op::Step : name == "wait" ? Op::Wait : Op::Clock;
+            c.op = name == "frames" ? Op::Frames
+                   : name == "step" ? Op::Step
+                   : name == "wait" ? Op::Wait
+                                    : Op::Clock;
             if (w.size() != 2 || !parse_number(w[1], c.value))
                 return fail(name + " needs one whole number (0 to 4294967295)");
         } else if (name == "lose") {

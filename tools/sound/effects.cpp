@@ -82,13 +82,15 @@ std::vector<double> render_shot(const Shot& s) {
 
 std::vector<double> render_gun() {
     // Short and bright; the thump falls from 160 to 55 Hz.
-    return render_shot({0.2, 0x6B1A57EDu, 1400, 5600, 0.02, 0.8, 0.028, 1.1, 55, 105, 0.025, 0.045, 0.8, 0, 0});
+    return render_shot(
+        {0.2, 0x6B1A57EDu, 1400, 5600, 0.02, 0.8, 0.028, 1.1, 55, 105, 0.025, 0.045, 0.8, 0, 0});
 }
 
 std::vector<double> render_sgun() {
     // Darker and longer, with a boom from 124 down to 34 Hz, overdriven the way a big
     // gun overloads a small speaker.
-    return render_shot({0.45, 0x5B16B004u, 500, 3200, 0.05, 0.9, 0.085, 1.0, 34, 90, 0.06, 0.14, 1.0, 1.6, 2.2});
+    return render_shot(
+        {0.45, 0x5B16B004u, 500, 3200, 0.05, 0.9, 0.085, 1.0, 34, 90, 0.06, 0.14, 1.0, 1.6, 2.2});
 }
 
 }  // namespace sfx

@@ -36,7 +36,9 @@ std::vector<uint8_t> effect(std::vector<double> samples) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tublo-sfx OUTDIR\n  writes ow.wav gun.wav sgun.wav tublo.wav TUBLO.MID into OUTDIR\n");
+        std::fprintf(
+            stderr,
+            "usage: tublo-sfx OUTDIR\n  writes ow.wav gun.wav sgun.wav tublo.wav TUBLO.MID into OUTDIR\n");
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";

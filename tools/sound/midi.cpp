@@ -27,20 +27,24 @@ struct PartSetup {
 };
 
 const PartSetup kSetup[kPartCount] = {
-    {"Lead", 0, 80, 110, 64},    // Square Lead: the chiptune melody
-    {"Bass", 1, 38, 112, 60},    // Synth Bass 1
-    {"Chords", 2, 89, 80, 72},   // Warm Pad
-    {"Drums", 9, 0, 110, 64},    // Standard Kit on the percussion channel
+    {"Lead", 0, 80, 110, 64},   // Square Lead: the chiptune melody
+    {"Bass", 1, 38, 112, 60},   // Synth Bass 1
+    {"Chords", 2, 89, 80, 72},  // Warm Pad
+    {"Drums", 9, 0, 110, 64},   // Standard Kit on the percussion channel
 };
 
 // Note gate as a share of the written length: a little detached keeps it bouncy.
 int gate_ticks(Part part, int sixteenths) {
     const int full = sixteenths * kSixteenth;
     switch (part) {
-    case kLead: return full - 24;
-    case kBass: return full * 4 / 5;
-    case kChords: return full - 4;
-    default: return kSixteenth / 2;
+        case kLead:
+            return full - 24;
+        case kBass:
+            return full * 4 / 5;
+        case kChords:
+            return full - 4;
+        default:
+            return kSixteenth / 2;
     }
 }
 
@@ -107,7 +111,9 @@ std::vector<uint8_t> midi_image(const Song& song) {
         {0, 0, meta(0x03, text("Tublo theme"))},
         {0, 0, meta(0x58, {4, 2, 24, 8})},  // 4/4, a click every quarter
         {0, 0, meta(0x59, {0, 0})},         // C major
-        {0, 0, meta(0x51, {static_cast<uint8_t>(usec >> 16), static_cast<uint8_t>(usec >> 8), static_cast<uint8_t>(usec)})},
+        {0, 0,
+         meta(0x51, {static_cast<uint8_t>(usec >> 16), static_cast<uint8_t>(usec >> 8),
+                     static_cast<uint8_t>(usec)})},
     };
     put_chunk(file, "MTrk", track_body(tempo, end));
 
@@ -126,7 +132,8 @@ std::vector<uint8_t> midi_image(const Song& song) {
             const uint32_t on = static_cast<uint32_t>(n.start * kSixteenth);
             const uint8_t key = static_cast<uint8_t>(n.pitch), vel = static_cast<uint8_t>(n.velocity);
             ev.push_back({on, 2, {static_cast<uint8_t>(0x90 | ch), key, vel}});
-            ev.push_back({on + static_cast<uint32_t>(gate_ticks(n.part, n.length)), 1,
+            ev.push_back({on + static_cast<uint32_t>(gate_ticks(n.part, n.length)),
+                          1,
                           {static_cast<uint8_t>(0x80 | ch), key, 64}});
         }
         put_chunk(file, "MTrk", track_body(ev, end));

@@ -86,7 +86,8 @@ void add_bass(const Chord& c, Style style, int bar_start, std::vector<Note>& out
     static const int kBounce[8] = {0, 12, 7, 12, 0, 12, 7, 12};
     static const int kDrive[8] = {0, 0, 12, 0, 7, 7, 12, 7};
     const int* steps = style == kLift ? kDrive : kBounce;
-    for (int e = 0; e < 8; ++e) out.push_back({kBass, bar_start + e * 2, 2, root + steps[e], e % 2 ? 80 : 96});
+    for (int e = 0; e < 8; ++e)
+        out.push_back({kBass, bar_start + e * 2, 2, root + steps[e], e % 2 ? 80 : 96});
 }
 
 // Pad: the chord held through the bar, voiced around middle C.
@@ -95,7 +96,8 @@ void add_pad(const Chord& c, Style style, int bar_start, std::vector<Note>& out)
     int root = 60 + c.root;
     if (root > 64) root -= 12;
     const int tones[4] = {0, c.third, 7, 10};
-    for (int k = 0; k < (c.seventh ? 4 : 3); ++k) out.push_back({kChords, bar_start, len, root + tones[k], 58});
+    for (int k = 0; k < (c.seventh ? 4 : 3); ++k)
+        out.push_back({kChords, bar_start, len, root + tones[k], 58});
 }
 
 void add_drums(Style style, int bar_start, bool first_bar, bool last_bar, std::vector<Note>& out) {
@@ -172,8 +174,10 @@ int parse_melody(const std::string& text, int start, Part part, int velocity, st
         if (pitch != "r") {
             int pc = pitch_class(pitch.empty() ? '?' : pitch[0]);
             size_t i = 1;
-            if (i < pitch.size() && pitch[i] == '#') ++pc, ++i;
-            else if (i < pitch.size() && pitch[i] == 'b') --pc, ++i;
+            if (i < pitch.size() && pitch[i] == '#')
+                ++pc, ++i;
+            else if (i < pitch.size() && pitch[i] == 'b')
+                --pc, ++i;
             if (pc < -1 || pitch[0] < 'A' || pitch[0] > 'G' || i + 1 != pitch.size() || pitch[i] < '0' ||
                 pitch[i] > '8')
                 throw std::invalid_argument("bad note " + tok);

@@ -19,8 +19,7 @@ void finish(std::vector<double>& s, uint32_t rate, double fade_in, double fade_o
     const size_t in = static_cast<size_t>(fade_in * rate);
     const size_t out = static_cast<size_t>(fade_out * rate);
     for (size_t i = 0; i < in && i < s.size(); ++i) s[i] *= static_cast<double>(i) / in;
-    for (size_t i = 0; i < out && i < s.size(); ++i)
-        s[s.size() - 1 - i] *= static_cast<double>(i) / out;
+    for (size_t i = 0; i < out && i < s.size(); ++i) s[s.size() - 1 - i] *= static_cast<double>(i) / out;
     double peak = 0;
     for (double v : s) peak = std::fmax(peak, std::fabs(v));
     if (peak > 0)
@@ -48,8 +47,8 @@ std::vector<uint8_t> wav_image(const std::vector<double>& samples, uint32_t rate
     tag(b, "WAVE");
     tag(b, "fmt ");
     put32(b, 16);
-    put16(b, 1);         // PCM
-    put16(b, 1);         // mono
+    put16(b, 1);  // PCM
+    put16(b, 1);  // mono
     put32(b, rate);
     put32(b, rate * 2);  // bytes per second
     put16(b, 2);         // block alignment

@@ -39,7 +39,8 @@ public:
         const bool full_screen = (dwFlags & DDSCL_FULLSCREEN) != 0;
         const bool normal = (dwFlags & DDSCL_NORMAL) != 0;
         // Exclusive and full screen go together, and exclude the normal level.
-        if (exclusive != full_screen || (normal && exclusive) || (!normal && !exclusive)) return DDERR_INVALIDPARAMS;
+        if (exclusive != full_screen || (normal && exclusive) || (!normal && !exclusive))
+            return DDERR_INVALIDPARAMS;
         if (exclusive && !hWnd) return DDERR_INVALIDPARAMS;
         owns_exclusive_ = exclusive;
         set_exclusive_mode(exclusive);
@@ -55,7 +56,8 @@ public:
         } else {
             change_depth(static_cast<int>(dwBpp));
         }
-        tracef("displaymode %u %u %u 0x%08X", unsigned(dwWidth), unsigned(dwHeight), unsigned(dwBpp), unsigned(hr));
+        tracef("displaymode %u %u %u 0x%08X", unsigned(dwWidth), unsigned(dwHeight), unsigned(dwBpp),
+               unsigned(hr));
         return hr;
     }
 
@@ -64,9 +66,10 @@ public:
         return DD_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out, IUnknown* outer) override;
-    HRESULT STDMETHODCALLTYPE CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable, LPDIRECTDRAWPALETTE* out,
+    HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out,
                                             IUnknown* outer) override;
+    HRESULT STDMETHODCALLTYPE CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable,
+                                            LPDIRECTDRAWPALETTE* out, IUnknown* outer) override;
 
 private:
     ~DirectDraw() = default;
@@ -104,7 +107,8 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
         if (primary_surface()) return DDERR_PRIMARYSURFACEALREADYEXISTS;
         const bool flipping = (caps & DDSCAPS_FLIP) != 0;
         if (flipping) {
-            if (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) || desc->dwBackBufferCount == 0)
+            if (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) ||
+                desc->dwBackBufferCount == 0)
                 return DDERR_INVALIDCAPS;
             if (!exclusive_mode()) return DDERR_NOEXCLUSIVEMODE;
             if (desc->dwBackBufferCount != 1) {
@@ -112,7 +116,8 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
                 return DDERR_UNSUPPORTED;
             }
         }
-        surface = Surface::create(Surface::Role::Primary, kScreenWidth, kScreenHeight, bpp, system_memory, flipping);
+        surface = Surface::create(Surface::Role::Primary, kScreenWidth, kScreenHeight, bpp, system_memory,
+                                  flipping);
         if (surface) set_primary_surface(surface);
     } else {
         if (caps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER)) {

@@ -37,23 +37,41 @@ inline uint32_t key_mask(int bpp) { return bpp >= 24 ? 0x00FFFFFFu : ((1u << bpp
 
 inline uint32_t load_value(const uint8_t* p, int bytes) {
     switch (bytes) {
-        case 1: return p[0];
-        case 2: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-        case 3: return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-        default: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+        case 1:
+            return p[0];
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 3:
+            return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
     }
 }
 
 inline void store_value(uint8_t* p, int bytes, uint32_t value) {
     switch (bytes) {
-        case 1: p[0] = static_cast<uint8_t>(value); break;
-        case 2: { uint16_t v = static_cast<uint16_t>(value); std::memcpy(p, &v, 2); break; }
+        case 1:
+            p[0] = static_cast<uint8_t>(value);
+            break;
+        case 2: {
+            uint16_t v = static_cast<uint16_t>(value);
+            std::memcpy(p, &v, 2);
+            break;
+        }
         case 3:
             p[0] = static_cast<uint8_t>(value);
             p[1] = static_cast<uint8_t>(value >> 8);
             p[2] = static_cast<uint8_t>(value >> 16);
             break;
-        default: std::memcpy(p, &value, 4); break;
+        default:
+            std::memcpy(p, &value, 4);
+            break;
     }
 }
 

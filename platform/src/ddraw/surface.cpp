@@ -27,7 +27,8 @@ Surface::Surface(Role role, int width, int height, int bpp, bool system_memory)
       pitch_((static_cast<std::ptrdiff_t>(width) * (bpp / 8) + 3) & ~std::ptrdiff_t(3)),
       system_memory_(system_memory) {}
 
-Surface* Surface::create(Role role, int width, int height, int bpp, bool system_memory, bool with_back_buffer) {
+Surface* Surface::create(Role role, int width, int height, int bpp, bool system_memory,
+                         bool with_back_buffer) {
     Surface* surface = new (std::nothrow) Surface(role, width, height, bpp, system_memory);
     if (!surface) return nullptr;
     try {
@@ -85,8 +86,12 @@ DWORD Surface::caps() const {
             if (back_) caps |= DDSCAPS_FLIP | DDSCAPS_COMPLEX;
             if (bpp_ == 8) caps |= DDSCAPS_PALETTE;
             break;
-        case Role::BackBuffer: caps |= DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX; break;
-        case Role::OffScreen: caps |= DDSCAPS_OFFSCREENPLAIN; break;
+        case Role::BackBuffer:
+            caps |= DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+            break;
+        case Role::OffScreen:
+            caps |= DDSCAPS_OFFSCREENPLAIN;
+            break;
     }
     return caps;
 }
@@ -229,7 +234,8 @@ void Surface::fill_lost_pattern() {
     }
     for (int y = 0; y < height_; ++y) {
         uint8_t* p = row(y);
-        for (int x = 0; x < width_; ++x, p += bytes_) store_value(p, bytes_, ((x + y) / 8) % 2 ? green : magenta);
+        for (int x = 0; x < width_; ++x, p += bytes_)
+            store_value(p, bytes_, ((x + y) / 8) % 2 ? green : magenta);
     }
 }
 

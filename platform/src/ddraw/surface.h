@@ -18,15 +18,17 @@ public:
     enum class Role { Primary, BackBuffer, OffScreen };
 
     // Null when memory runs out. A primary with `with_back_buffer` also makes its back buffer.
-    static Surface* create(Role role, int width, int height, int bpp, bool system_memory, bool with_back_buffer);
+    static Surface* create(Role role, int width, int height, int bpp, bool system_memory,
+                           bool with_back_buffer);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* ppvObj) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurface, LPRECT lpSrcRect,
-                                      DWORD dwTrans) override;
+    HRESULT STDMETHODCALLTYPE BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurface,
+                                      LPRECT lpSrcRect, DWORD dwTrans) override;
     HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD dwFlags) override;
-    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS lpDDSCaps, LPDIRECTDRAWSURFACE* lplpDDAttachedSurface) override;
+    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS lpDDSCaps,
+                                                 LPDIRECTDRAWSURFACE* lplpDDAttachedSurface) override;
     HRESULT STDMETHODCALLTYPE GetDC(HDC* lphDC) override;
     HRESULT STDMETHODCALLTYPE ReleaseDC(HDC hDC) override;
     HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC lpDDSurfaceDesc) override;
@@ -71,9 +73,9 @@ private:
     bool has_source_key_ = false;
     DDCOLORKEY source_key_{};
     Palette* palette_ = nullptr;
-    Surface* back_ = nullptr;        // primary only: owned, dies with it
-    std::vector<uint32_t> frame_;    // primary only: the back buffer as 0x00RRGGBB for the host
-                                     // (unused while a 32-bit back buffer already is that)
+    Surface* back_ = nullptr;      // primary only: owned, dies with it
+    std::vector<uint32_t> frame_;  // primary only: the back buffer as 0x00RRGGBB for the host
+                                   // (unused while a 32-bit back buffer already is that)
 };
 
 }  // namespace tublo::ddraw

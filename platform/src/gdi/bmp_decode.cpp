@@ -19,211 +19,219 @@ constexpr uint32_t kInfoHeaderSize = 40;
 
 uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t rd32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // One channel of a pixel layout: where its bits are and how to widen them to 8 bits.
 struct Channel {
-  uint32_t mask = 0;
-  int shift = 0;
-  uint64_t max = 0;  // the channel's largest value, mask >> shift
+    uint32_t mask = 0;
+    int shift = 0;
+    uint64_t max = 0;  // the channel's largest value, mask >> shift
 
-  uint32_t expand(uint32_t pixel) const {
-    if (mask == 0) return 0;
-    const uint64_t v = (pixel & mask) >> shift;
-    return uint32_t((v * 255 + max / 2) / max);
-  }
+    uint32_t expand(uint32_t pixel) const {
+        if (mask == 0) return 0;
+        const uint64_t v = (pixel & mask) >> shift;
+        return uint32_t((v * 255 + max / 2) / max);
+    }
 };
 
 // Masks must be one run of set bits each (or empty): that is all Windows draws.
 std::optional<Channel> make_channel(uint32_t mask) {
-  Channel c;
-  c.mask = mask;
-  if (mask == 0) return c;
-  while (((mask >> c.shift) & 1) == 0) ++c.shift;
-  const uint64_t v = mask >> c.shift;
-  if ((v & (v + 1)) != 0) return std::nullopt;
-  c.max = v;
-  return c;
+    Channel c;
+    c.mask = mask;
+    if (mask == 0) return c;
+    while (((mask >> c.shift) & 1) == 0) ++c.shift;
+    const uint64_t v = mask >> c.shift;
+    if ((v & (v + 1)) != 0) return std::nullopt;
+    c.max = v;
+    return c;
 }
 
 struct Header {
-  uint32_t size = 0;  // bytes of the info header
-  int64_t width = 0, height = 0;
-  bool topDown = false;
-  int bitCount = 0;
-  uint32_t compression = kBiRgb;
-  uint32_t clrUsed = 0;
+    uint32_t size = 0;  // bytes of the info header
+    int64_t width = 0, height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    uint32_t compression = kBiRgb;
+    uint32_t clrUsed = 0;
 };
 
 bool valid_format(const Header& h) {
-  switch (h.compression) {
-    case kBiRgb:
-      if (h.size == kCoreHeaderSize)  // the OS/2 core header knows no 16- or 32-bit form
-        return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 24;
-      return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 16 ||
-             h.bitCount == 24 || h.bitCount == 32;
-    case kBiRle8: return h.bitCount == 8 && !h.topDown;  // RLE has no top-down form
-    case kBiRle4: return h.bitCount == 4 && !h.topDown;
-    case kBiBitfields: return h.size != kCoreHeaderSize && (h.bitCount == 16 || h.bitCount == 32);
-    default: return false;  // JPEG, PNG, RLE24, Huffman, alpha bitfields
-  }
+    switch (h.compression) {
+        case kBiRgb:
+            if (h.size == kCoreHeaderSize)  // the OS/2 core header knows no 16- or 32-bit form
+                return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 24;
+            return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 16 ||
+                   h.bitCount == 24 || h.bitCount == 32;
+        case kBiRle8:
+            return h.bitCount == 8 && !h.topDown;  // RLE has no top-down form
+        case kBiRle4:
+            return h.bitCount == 4 && !h.topDown;
+        case kBiBitfields:
+            return h.size != kCoreHeaderSize && (h.bitCount == 16 || h.bitCount == 32);
+        default:
+            return false;  // JPEG, PNG, RLE24, Huffman, alpha bitfields
+    }
 }
 
 // `iconHalf`: the header height covers the colour image and the AND mask below it.
 std::optional<Header> read_header(const uint8_t* d, size_t n, bool iconHalf) {
-  if (n < 4) return std::nullopt;
-  Header h;
-  h.size = rd32(d);
-  unsigned planes = 0;
-  if (h.size == kCoreHeaderSize) {
-    if (n < kCoreHeaderSize) return std::nullopt;
-    h.width = rd16(d + 4);
-    h.height = rd16(d + 6);
-    planes = rd16(d + 8);
-    h.bitCount = rd16(d + 10);
-  } else if (h.size == 40 || h.size == 52 || h.size == 56 || h.size == 108 || h.size == 124) {
-    if (n < h.size) return std::nullopt;
-    h.width = int32_t(rd32(d + 4));
-    h.height = int32_t(rd32(d + 8));
-    planes = rd16(d + 12);
-    h.bitCount = rd16(d + 14);
-    h.compression = rd32(d + 16);
-    h.clrUsed = rd32(d + 32);
-  } else {
-    return std::nullopt;
-  }
-  if (planes != 1) return std::nullopt;
-  if (iconHalf) {
-    if (h.height <= 0) return std::nullopt;
-    h.height /= 2;
-  } else if (h.height < 0) {
-    h.topDown = true;
-    h.height = -h.height;
-  }
-  if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide ||
-      h.width * h.height > kMaxPixels || !valid_format(h))
-    return std::nullopt;
-  return h;
+    if (n < 4) return std::nullopt;
+    Header h;
+    h.size = rd32(d);
+    unsigned planes = 0;
+    if (h.size == kCoreHeaderSize) {
+        if (n < kCoreHeaderSize) return std::nullopt;
+        h.width = rd16(d + 4);
+        h.height = rd16(d + 6);
+        planes = rd16(d + 8);
+        h.bitCount = rd16(d + 10);
+    } else if (h.size == 40 || h.size == 52 || h.size == 56 || h.size == 108 || h.size == 124) {
+        if (n < h.size) return std::nullopt;
+        h.width = int32_t(rd32(d + 4));
+        h.height = int32_t(rd32(d + 8));
+        planes = rd16(d + 12);
+        h.bitCount = rd16(d + 14);
+        h.compression = rd32(d + 16);
+        h.clrUsed = rd32(d + 32);
+    } else {
+        return std::nullopt;
+    }
+    if (planes != 1) return std::nullopt;
+    if (iconHalf) {
+        if (h.height <= 0) return std::nullopt;
+        h.height /= 2;
+    } else if (h.height < 0) {
+        h.topDown = true;
+        h.height = -h.height;
+    }
+    if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide ||
+        h.width * h.height > kMaxPixels || !valid_format(h))
+        return std::nullopt;
+    return h;
 }
 
 struct Channels {
-  Channel r, g, b, a;
+    Channel r, g, b, a;
 };
 
 // The pixel layout of a 16- or 32-bit image: the stored masks for BI_BITFIELDS (after a
 // 40-byte header, inside the larger ones), otherwise 5-5-5 or 8-8-8-8.
 std::optional<Channels> read_channels(const Header& h, const uint8_t* d, size_t n) {
-  uint32_t m[4] = {0x7C00, 0x03E0, 0x001F, 0};
-  if (h.compression == kBiBitfields) {
-    if (n < 52) return std::nullopt;
-    for (int i = 0; i < 3; ++i) m[i] = rd32(d + 40 + 4 * i);
-    m[3] = h.size >= 56 ? rd32(d + 52) : 0;
-  } else if (h.bitCount == 32) {
-    m[0] = 0x00FF0000, m[1] = 0x0000FF00, m[2] = 0x000000FF, m[3] = 0xFF000000;
-  }
-  if ((m[0] | m[1] | m[2]) == 0) return std::nullopt;
-  for (int i = 0; i < 4; ++i) {
-    if (h.bitCount == 16 && m[i] > 0xFFFF) return std::nullopt;
-    for (int j = i + 1; j < 4; ++j)
-      if (m[i] & m[j]) return std::nullopt;
-  }
-  auto r = make_channel(m[0]), g = make_channel(m[1]), b = make_channel(m[2]), a = make_channel(m[3]);
-  if (!r || !g || !b || !a) return std::nullopt;
-  return Channels{*r, *g, *b, *a};
+    uint32_t m[4] = {0x7C00, 0x03E0, 0x001F, 0};
+    if (h.compression == kBiBitfields) {
+        if (n < 52) return std::nullopt;
+        for (int i = 0; i < 3; ++i) m[i] = rd32(d + 40 + 4 * i);
+        m[3] = h.size >= 56 ? rd32(d + 52) : 0;
+    } else if (h.bitCount == 32) {
+        m[0] = 0x00FF0000, m[1] = 0x0000FF00, m[2] = 0x000000FF, m[3] = 0xFF000000;
+    }
+    if ((m[0] | m[1] | m[2]) == 0) return std::nullopt;
+    for (int i = 0; i < 4; ++i) {
+        if (h.bitCount == 16 && m[i] > 0xFFFF) return std::nullopt;
+        for (int j = i + 1; j < 4; ++j)
+            if (m[i] & m[j]) return std::nullopt;
+    }
+    auto r = make_channel(m[0]), g = make_channel(m[1]), b = make_channel(m[2]), a = make_channel(m[3]);
+    if (!r || !g || !b || !a) return std::nullopt;
+    return Channels{*r, *g, *b, *a};
 }
 
 void fill_pixels_from_indices(DecodedImage& img) {
-  const size_t tableSize = img.colorTable.size();
-  img.pixels.resize(img.indices.size());
-  for (size_t i = 0; i < img.indices.size(); ++i) {
-    const uint8_t idx = img.indices[i];
-    img.pixels[i] = idx < tableSize ? img.colorTable[idx] : 0;
-  }
+    const size_t tableSize = img.colorTable.size();
+    img.pixels.resize(img.indices.size());
+    for (size_t i = 0; i < img.indices.size(); ++i) {
+        const uint8_t idx = img.indices[i];
+        img.pixels[i] = idx < tableSize ? img.colorTable[idx] : 0;
+    }
 }
 
 // Uncompressed rows. `keepAlpha` puts a 32-bit image's alpha in the top byte.
 // Returns the bytes of pixel data used, or nullopt when the data cannot hold the image.
 std::optional<uint64_t> decode_rows(DecodedImage& img, const Header& h, const Channels* ch,
                                     const uint8_t* bits, size_t avail, bool keepAlpha) {
-  const uint64_t stride = (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
-  const uint64_t needed = stride * uint64_t(h.height);
-  if (needed > avail) return std::nullopt;
-  const size_t w = size_t(h.width), rows = size_t(h.height);
-  const bool palettized = h.bitCount <= 8;
-  if (palettized)
-    img.indices.resize(w * rows);
-  else
-    img.pixels.resize(w * rows);
-  for (size_t r = 0; r < rows; ++r) {
-    const uint8_t* src = bits + (h.topDown ? r : rows - 1 - r) * stride;
-    const size_t out = r * w;
-    for (size_t x = 0; x < w; ++x) {
-      switch (h.bitCount) {
-        case 1: img.indices[out + x] = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: img.indices[out + x] = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15; break;
-        case 8: img.indices[out + x] = src[x]; break;
-        case 24: {
-          const uint8_t* p = src + 3 * x;
-          img.pixels[out + x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-          break;
+    const uint64_t stride = (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
+    const uint64_t needed = stride * uint64_t(h.height);
+    if (needed > avail) return std::nullopt;
+    const size_t w = size_t(h.width), rows = size_t(h.height);
+    const bool palettized = h.bitCount <= 8;
+    if (palettized)
+        img.indices.resize(w * rows);
+    else
+        img.pixels.resize(w * rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const uint8_t* src = bits + (h.topDown ? r : rows - 1 - r) * stride;
+        const size_t out = r * w;
+        for (size_t x = 0; x < w; ++x) {
+            switch (h.bitCount) {
+                case 1:
+                    img.indices[out + x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+                    break;
+                case 4:
+                    img.indices[out + x] = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+                    break;
+                case 8:
+                    img.indices[out + x] = src[x];
+                    break;
+                case 24: {
+                    const uint8_t* p = src + 3 * x;
+                    img.pixels[out + x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+                    break;
+                }
+                default: {
+                    const uint32_t v = h.bitCount == 16 ? rd16(src + 2 * x) : rd32(src + 4 * x);
+                    uint32_t c = ch->r.expand(v) << 16 | ch->g.expand(v) << 8 | ch->b.expand(v);
+                    if (keepAlpha) c |= ch->a.expand(v) << 24;
+                    img.pixels[out + x] = c;
+                }
+            }
         }
-        default: {
-          const uint32_t v = h.bitCount == 16 ? rd16(src + 2 * x) : rd32(src + 4 * x);
-          uint32_t c = ch->r.expand(v) << 16 | ch->g.expand(v) << 8 | ch->b.expand(v);
-          if (keepAlpha) c |= ch->a.expand(v) << 24;
-          img.pixels[out + x] = c;
-        }
-      }
     }
-  }
-  if (palettized) fill_pixels_from_indices(img);
-  return needed;
+    if (palettized) fill_pixels_from_indices(img);
+    return needed;
 }
 
 // An RLE8/RLE4 stream. Any run past its row, past the last row or past the data refuses
 // the image; what the stream never sets stays index 0.
 bool decode_rle(DecodedImage& img, const Header& h, const uint8_t* bits, size_t avail) {
-  const bool rle4 = h.compression == kBiRle4;
-  const int64_t w = h.width, rows = h.height;
-  img.indices.assign(size_t(w * rows), 0);
-  int64_t x = 0, y = 0;  // y counts rows from the bottom, as the stream does
-  size_t p = 0;
-  auto row = [&]() { return img.indices.data() + size_t((rows - 1 - y) * w); };
-  for (;;) {
-    if (p > avail || avail - p < 2) return false;  // ran out before end of bitmap
-    const uint8_t count = bits[p], value = bits[p + 1];
-    p += 2;
-    if (count > 0) {  // encoded run: one index, or two alternating nibbles
-      if (y >= rows || x + count > w) return false;
-      uint8_t* out = row() + x;
-      for (int i = 0; i < count; ++i)
-        out[i] = rle4 ? ((i & 1) ? value & 15 : value >> 4) : value;
-      x += count;
-    } else if (value == 0) {  // end of line
-      x = 0;
-      if (++y > rows) return false;
-    } else if (value == 1) {  // end of bitmap
-      break;
-    } else if (value == 2) {  // delta: skip right and up
-      if (avail - p < 2) return false;
-      x += bits[p];
-      y += bits[p + 1];
-      p += 2;
-      if (x > w || y > rows) return false;
-    } else {  // absolute run of `value` indices, padded to a 16-bit boundary
-      const size_t bytes = rle4 ? (value + 1u) / 2 : value;
-      if (avail - p < bytes || y >= rows || x + value > w) return false;
-      uint8_t* out = row() + x;
-      const uint8_t* in = bits + p;
-      for (int i = 0; i < value; ++i)
-        out[i] = rle4 ? (in[i >> 1] >> ((i & 1) ? 0 : 4)) & 15 : in[i];
-      x += value;
-      p += (bytes + 1) & ~size_t{1};
+    const bool rle4 = h.compression == kBiRle4;
+    const int64_t w = h.width, rows = h.height;
+    img.indices.assign(size_t(w * rows), 0);
+    int64_t x = 0, y = 0;  // y counts rows from the bottom, as the stream does
+    size_t p = 0;
+    auto row = [&]() { return img.indices.data() + size_t((rows - 1 - y) * w); };
+    for (;;) {
+        if (p > avail || avail - p < 2) return false;  // ran out before end of bitmap
+        const uint8_t count = bits[p], value = bits[p + 1];
+        p += 2;
+        if (count > 0) {  // encoded run: one index, or two alternating nibbles
+            if (y >= rows || x + count > w) return false;
+            uint8_t* out = row() + x;
+            for (int i = 0; i < count; ++i) out[i] = rle4 ? ((i & 1) ? value & 15 : value >> 4) : value;
+            x += count;
+        } else if (value == 0) {  // end of line
+            x = 0;
+            if (++y > rows) return false;
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // delta: skip right and up
+            if (avail - p < 2) return false;
+            x += bits[p];
+            y += bits[p + 1];
+            p += 2;
+            if (x > w || y > rows) return false;
+        } else {  // absolute run of `value` indices, padded to a 16-bit boundary
+            const size_t bytes = rle4 ? (value + 1u) / 2 : value;
+            if (avail - p < bytes || y >= rows || x + value > w) return false;
+            uint8_t* out = row() + x;
+            const uint8_t* in = bits + p;
+            for (int i = 0; i < value; ++i) out[i] = rle4 ? (in[i >> 1] >> ((i & 1) ? 0 : 4)) & 15 : in[i];
+            x += value;
+            p += (bytes + 1) & ~size_t{1};
+        }
     }
-  }
-  fill_pixels_from_indices(img);
-  return true;
+    fill_pixels_from_indices(img);
+    return true;
 }
 
 enum class Source { File, Dib, Icon };
@@ -232,76 +240,76 @@ enum class Source { File, Dib, Icon };
 // `maskOffset` (icons): receives where the colour bits end.
 std::optional<DecodedImage> decode(const uint8_t* d, size_t n, Source source, uint64_t pixelOffset,
                                    size_t* maskOffset) {
-  const bool icon = source == Source::Icon;
-  const auto h = read_header(d, n, icon);
-  if (!h) return std::nullopt;
-  if (icon && h->compression != kBiRgb && h->compression != kBiBitfields) return std::nullopt;
+    const bool icon = source == Source::Icon;
+    const auto h = read_header(d, n, icon);
+    if (!h) return std::nullopt;
+    if (icon && h->compression != kBiRgb && h->compression != kBiBitfields) return std::nullopt;
 
-  std::optional<Channels> channels;
-  if (h->bitCount == 16 || h->bitCount == 32) {
-    channels = read_channels(*h, d, n);
-    if (!channels) return std::nullopt;
-  }
+    std::optional<Channels> channels;
+    if (h->bitCount == 16 || h->bitCount == 32) {
+        channels = read_channels(*h, d, n);
+        if (!channels) return std::nullopt;
+    }
 
-  const bool core = h->size == kCoreHeaderSize;
-  const uint64_t tableStart =
-      h->size + (h->size == kInfoHeaderSize && h->compression == kBiBitfields ? 12 : 0);
-  const uint64_t entrySize = core ? 3 : 4;
-  const uint64_t implied = h->bitCount <= 8 ? uint64_t{1} << h->bitCount : 0;
-  const uint64_t stored = (core || h->clrUsed == 0) ? implied : h->clrUsed;
-  uint64_t count = std::min<uint64_t>(stored, 256);
-  uint64_t pixelStart = tableStart + stored * entrySize;
-  if (source == Source::File) {
-    // The pixels are where the file header says; the table cannot reach into them.
-    if (pixelOffset < tableStart || pixelOffset > n) return std::nullopt;
-    pixelStart = pixelOffset;
-    count = std::min(count, (pixelStart - tableStart) / entrySize);
-  } else if (pixelStart > n) {
-    return std::nullopt;
-  }
+    const bool core = h->size == kCoreHeaderSize;
+    const uint64_t tableStart =
+        h->size + (h->size == kInfoHeaderSize && h->compression == kBiBitfields ? 12 : 0);
+    const uint64_t entrySize = core ? 3 : 4;
+    const uint64_t implied = h->bitCount <= 8 ? uint64_t{1} << h->bitCount : 0;
+    const uint64_t stored = (core || h->clrUsed == 0) ? implied : h->clrUsed;
+    uint64_t count = std::min<uint64_t>(stored, 256);
+    uint64_t pixelStart = tableStart + stored * entrySize;
+    if (source == Source::File) {
+        // The pixels are where the file header says; the table cannot reach into them.
+        if (pixelOffset < tableStart || pixelOffset > n) return std::nullopt;
+        pixelStart = pixelOffset;
+        count = std::min(count, (pixelStart - tableStart) / entrySize);
+    } else if (pixelStart > n) {
+        return std::nullopt;
+    }
 
-  DecodedImage img;
-  img.width = int(h->width);
-  img.height = int(h->height);
-  img.bitCount = h->bitCount;
-  img.colorTable.resize(size_t(count));
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = d + tableStart + i * entrySize;
-    img.colorTable[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
-  }
+    DecodedImage img;
+    img.width = int(h->width);
+    img.height = int(h->height);
+    img.bitCount = h->bitCount;
+    img.colorTable.resize(size_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = d + tableStart + i * entrySize;
+        img.colorTable[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+    }
 
-  const uint8_t* bits = d + pixelStart;
-  const size_t avail = n - size_t(pixelStart);
-  if (h->compression == kBiRle8 || h->compression == kBiRle4) {
-    if (!decode_rle(img, *h, bits, avail)) return std::nullopt;
-  } else {
-    const auto used = decode_rows(img, *h, channels ? &*channels : nullptr, bits, avail, icon);
-    if (!used) return std::nullopt;
-    if (maskOffset) *maskOffset = size_t(pixelStart + *used);
-  }
-  return img;
+    const uint8_t* bits = d + pixelStart;
+    const size_t avail = n - size_t(pixelStart);
+    if (h->compression == kBiRle8 || h->compression == kBiRle4) {
+        if (!decode_rle(img, *h, bits, avail)) return std::nullopt;
+    } else {
+        const auto used = decode_rows(img, *h, channels ? &*channels : nullptr, bits, avail, icon);
+        if (!used) return std::nullopt;
+        if (maskOffset) *maskOffset = size_t(pixelStart + *used);
+    }
+    return img;
 }
 
 }  // namespace
 
 std::optional<DecodedImage> decode_bmp_file(const uint8_t* data, size_t size) {
-  if (size < kFileHeaderSize || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-  const uint32_t offBits = rd32(data + 10);
-  if (offBits < kFileHeaderSize) return std::nullopt;
-  return decode(data + kFileHeaderSize, size - kFileHeaderSize, Source::File,
-                offBits - kFileHeaderSize, nullptr);
+    if (size < kFileHeaderSize || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+    const uint32_t offBits = rd32(data + 10);
+    if (offBits < kFileHeaderSize) return std::nullopt;
+    return decode(data + kFileHeaderSize, size - kFileHeaderSize, Source::File, offBits - kFileHeaderSize,
+                  nullptr);
 }
 
 std::optional<DecodedImage> decode_dib(const uint8_t* data, size_t size) {
-  return decode(data, size, Source::Dib, 0, nullptr);
+    return decode(data, size, Source::Dib, 0, nullptr);
 }
 
 std::optional<IconDib> decode_icon_dib(const uint8_t* data, size_t size) {
-  IconDib out;
-  auto img = decode(data, size, Source::Icon, 0, &out.maskOffset);
-  if (!img) return std::nullopt;
-  out.image = std::move(*img);
-  return out;
+    IconDib out;
+    auto img = decode(data, size, Source::Icon, 0, &out.maskOffset);
+    if (!img) return std::nullopt;
+    out.image = std::move(*img);
+    return out;
 }
 
 }  // namespace tublo::gdi

@@ -11,12 +11,12 @@
 namespace tublo::gdi {
 
 struct Canvas {
-    uint8_t* top = nullptr;       // first byte of the top row
-    std::ptrdiff_t pitch = 0;     // negative for bottom-up bitmaps
+    uint8_t* top = nullptr;    // first byte of the top row
+    std::ptrdiff_t pitch = 0;  // negative for bottom-up bitmaps
     int width = 0;
     int height = 0;
     int bpp = 0;
-    ColorTable table{};           // indexed canvases (bpp <= 8) only
+    ColorTable table{};  // indexed canvases (bpp <= 8) only
 
     bool indexed() const { return bpp <= 8; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -25,9 +25,12 @@ struct Canvas {
     uint32_t value_at(int x, int y) const {
         const uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * pitch;
         switch (bpp) {
-            case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-            case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-            default: return ddraw::load_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8);
+            case 1:
+                return (row[x >> 3] >> (7 - (x & 7))) & 1;
+            case 4:
+                return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+            default:
+                return ddraw::load_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8);
         }
     }
     void set_value(int x, int y, uint32_t value) const {
@@ -40,10 +43,12 @@ struct Canvas {
             }
             case 4: {
                 const int shift = (x & 1) ? 0 : 4;
-                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(0xF << shift)) | ((value & 0xF) << shift));
+                row[x >> 1] =
+                    static_cast<uint8_t>((row[x >> 1] & ~(0xF << shift)) | ((value & 0xF) << shift));
                 break;
             }
-            default: ddraw::store_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8, value);
+            default:
+                ddraw::store_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8, value);
         }
     }
 

@@ -40,8 +40,8 @@ struct Axis {
 
 using namespace tublo::gdi;
 
-BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
-                       int wSrc, int hSrc, DWORD rop) {
+BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                       int ySrc, int wSrc, int hSrc, DWORD rop) {
     const DeviceContext* dest_dc = dc_from_handle(hdcDest);
     const DeviceContext* src_dc = dc_from_handle(hdcSrc);
     if (!dest_dc || !src_dc) return FALSE;
@@ -88,14 +88,16 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     if (!c.top || !c.contains(x, y)) return CLR_INVALID;
     uint32_t value;
     switch (color >> 24) {
-        case 0: case 2:  // an RGB colour; PALETTERGB matches the same way
+        case 0:
+        case 2:  // an RGB colour; PALETTERGB matches the same way
             value = c.value_for(swap_red_blue(color & 0x00FFFFFF));
             break;
         case 1:  // PALETTEINDEX: an entry of the palette in force
             if (!c.indexed()) return CLR_INVALID;
             value = color & 0xFF;
             break;
-        default: return CLR_INVALID;
+        default:
+            return CLR_INVALID;
     }
     c.set_value(x, y, value);
     // The colour the pixel now shows, which is what Windows answers.

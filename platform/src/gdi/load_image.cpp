@@ -48,13 +48,16 @@ std::optional<DecodedImage> decode_resource(HINSTANCE module, const char* name) 
 // The decoded picture at the size asked for; a 0 side keeps the picture's own.
 std::unique_ptr<Bitmap> make_bitmap(const DecodedImage& image, int cx, int cy, bool dib_section) {
     const int w = cx ? cx : image.width, h = cy ? cy : image.height;
-    if (image.width <= 0 || image.height <= 0 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    if (image.width <= 0 || image.height <= 0 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return nullptr;
     const size_t source_pixels = static_cast<size_t>(image.width) * image.height;
     const bool indexed = dib_section && (image.bitCount == 1 || image.bitCount == 4 || image.bitCount == 8);
-    if (indexed ? image.indices.size() != source_pixels : image.pixels.size() != source_pixels) return nullptr;
+    if (indexed ? image.indices.size() != source_pixels : image.pixels.size() != source_pixels)
+        return nullptr;
 
     const int bpp = indexed ? image.bitCount : (dib_section && image.bitCount == 24 ? 24 : 32);
-    auto bitmap = std::make_unique<Bitmap>(w, h, bpp, indexed ? image.colorTable : std::vector<uint32_t>{}, dib_section);
+    auto bitmap = std::make_unique<Bitmap>(w, h, bpp, indexed ? image.colorTable : std::vector<uint32_t>{},
+                                           dib_section);
     const Canvas out = bitmap->canvas();
     for (int y = 0; y < h; ++y) {
         const size_t sy = static_cast<size_t>(static_cast<int64_t>(y) * image.height / h);

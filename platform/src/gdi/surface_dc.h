@@ -11,11 +11,11 @@
 namespace tublo::gdi {
 
 struct SurfacePixels {
-    uint8_t* top;       // first byte of the top row
+    uint8_t* top;  // first byte of the top row
     std::ptrdiff_t pitch;
     int width;
     int height;
-    int bpp;            // 8, 16, 24 or 32
+    int bpp;  // 8, 16, 24 or 32
 };
 
 // Null only when memory runs out. The pixels must stay where they are until closed.
