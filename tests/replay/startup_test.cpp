@@ -1,6 +1,7 @@
 // Start-up and shutdown seen from outside: every display failure ends with exactly one
 // "DirectDraw Init FAILED" box and exit code 0, a missing level file with a close request
-// and "Unable to Load the Level", and a normal run closes cleanly when asked.
+// and "Unable to Load the Level", a normal run closes cleanly when asked, and the title
+// screen reads SPACE alone.
 #include <gtest/gtest.h>
 
 #include "replay_run.h"
@@ -75,6 +76,22 @@ TEST(Startup, MissingSettingsFileAsksForDepthZeroAndFails) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.has("displaymode 640 480 0 0x"));
     EXPECT_EQ(run.count(kInitFailed), 1);
+}
+
+TEST(Title, OnlySpaceIsReadThere) {
+    GameDir dir;
+    // ESC and the play keys on the title screen change nothing; the first SPACE starts a game.
+    auto run = run_replay(dir,
+                          "frames 2\npress ESC LEFT RIGHT UP R M N 1\nframes 30\nstate title.json\n"
+                          "release all\npress SPACE\nframes 1\nstate game.json\n");
+    ASSERT_EQ(run.exit_code, 0);
+    std::string title = replay_test::read_file(dir.file("title.json"));
+    EXPECT_EQ(replay_test::json_int(title, "GameState"), 1);
+    EXPECT_EQ(replay_test::json_int(title, "frame"), 32);
+    size_t first_close = run.index_of(" close");
+    ASSERT_NE(first_close, std::string::npos);  // the runner's own close at the script's end
+    EXPECT_EQ(run.trace[first_close].substr(0, run.trace[first_close].find(' ')), "33");
+    EXPECT_EQ(replay_test::json_int(replay_test::read_file(dir.file("game.json")), "GameState"), 2);
 }
 
 TEST(Runner, RefusesAScriptItCannotRead) {
