@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pack.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +31,7 @@ void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::i
 
 class AudCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A folder of its own, so that runs of the tests side by side never share one.
-        std::string name = (fs::temp_directory_path() / "tublo-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
+    void SetUp() override { tublo_test::make_temp_folder(dir_); }
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path at(const std::string& name) const { return dir_ / name; }

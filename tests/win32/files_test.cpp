@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A folder of its own, so that runs of the tests side by side never share one.
-        std::string name = (fs::temp_directory_path() / "tublo-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
+    void SetUp() override { tublo_test::make_temp_folder(dir_); }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string write(const std::string& name, const std::string& bytes) {
