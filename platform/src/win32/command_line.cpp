@@ -74,9 +74,9 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
             has_value = true;
         }
         bool takes_value = name == "--data" || name == "--scale";
-        if (!takes_value && has_value) return error("option " + name + " takes no value");
+        if (!takes_value && has_value) return error(name + " takes no value");
         if (takes_value && !has_value) {
-            if (i + 1 >= argc) return error("option " + name + " needs a value");
+            if (i + 1 >= argc) return error(name + " needs a value");
             value = argv[++i] ? argv[i] : "";
         }
         if (name == "--version") {

@@ -5,6 +5,8 @@
 // result as the exit code.
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "host.h"
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
             return 2;
         case StartOptions::Action::Run:
             break;
+    }
+    // The game reads its files by bare name from the folder it runs in.
+    if (!options.data_dir.empty() && chdir(options.data_dir.c_str()) != 0) {
+        std::fprintf(stderr, "tublo: --data: cannot enter '%s'\n%s", options.data_dir.c_str(), tublo::win32::kUsage);
+        return 2;
     }
     host::WindowOptions window = {options.mode == StartOptions::Mode::Window, options.scale};
     host::set_window_options(window);
