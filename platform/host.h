@@ -30,6 +30,13 @@ void destroy_window();
 bool window_shown();                        // false while minimised: Restore then fails
 void screen_size(int* width, int* height);  // the desktop's size (headless: 640x480)
 void show_cursor(bool visible);             // the mouse pointer over the window
+// How the window starts, as the player asked on the command line; set by the program
+// entry before WinMain (the headless host has no window to size and ignores it).
+struct WindowOptions {
+    bool windowed;  // a window rather than full screen
+    int scale;      // the window is scale times 640x480; 0: the largest that fits the desktop
+};
+void set_window_options(const WindowOptions& options);
 
 // Shows one 640x480 frame of 0x00RRGGBB pixels, rows top-down, pitch 640. The sdl host
 // waits for the display's vertical refresh here; that paces the game.

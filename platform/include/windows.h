@@ -145,9 +145,13 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszClassName;
 } WNDCLASSA, *LPWNDCLASSA, WNDCLASS;
 
-#define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
+// A resource number rides in the top 64 KiB of the address space, where no string can
+// be, so that a string at a small address (wasm puts static data near 1 KiB) is still a
+// name. Only MAKEINTRESOURCE makes one; the number is its low word.
+#define TUBLO_INTRESOURCE_TAG (~(ULONG_PTR)0xFFFF)
+#define MAKEINTRESOURCEA(i) ((LPSTR)(TUBLO_INTRESOURCE_TAG | (ULONG_PTR)(WORD)(i)))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) & TUBLO_INTRESOURCE_TAG) == TUBLO_INTRESOURCE_TAG)
 
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001

@@ -174,6 +174,8 @@ namespace host {
 
 void set_events(const Events& events) { g.events = events; }
 
+void set_window_options(const WindowOptions&) {}
+
 bool create_window(const char* title, const IconImage* icon) {
     g.window = true;
     copy_text(g.title, sizeof g.title, title);

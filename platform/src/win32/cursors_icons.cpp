@@ -46,7 +46,7 @@ int index_of(const void* handle, uintptr_t base, int count) {
 
 int system_index(LPCSTR name, int count) {
     if (!IS_INTRESOURCE(name)) return -1;
-    int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
+    int id = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
     return id >= kFirstSystemId && id < kFirstSystemId + count ? id - kFirstSystemId : -1;
 }
 

@@ -20,7 +20,7 @@ struct Key {
 };
 
 Key read_key(LPCSTR text) {
-    if (IS_INTRESOURCE(text)) return Key{true, static_cast<int>(reinterpret_cast<uintptr_t>(text)), nullptr};
+    if (IS_INTRESOURCE(text)) return Key{true, static_cast<WORD>(reinterpret_cast<uintptr_t>(text)), nullptr};
     if (text[0] == '#' && text[1]) {
         long id = 0;
         const char* p = text + 1;

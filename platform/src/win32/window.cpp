@@ -53,7 +53,7 @@ int find_class(LPCSTR name) {
     if (!name) return -1;
     for (int i = 0; i < kMaxClasses; ++i) {
         if (!g_classes[i].used) continue;
-        if (IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) == static_cast<uintptr_t>(kFirstAtom + i)
+        if (IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<uintptr_t>(name)) == kFirstAtom + i
                                  : same_name(g_classes[i].name, name))
             return i;
     }

@@ -97,6 +97,24 @@ TEST(Resources, FindResourceMatchesNamesWithoutCaseAndIdsBothWays) {
     EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);
 }
 
+// wasm keeps static strings near address 1 KiB: a small address is still a name, and every
+// number MAKEINTRESOURCE makes comes back whole.
+TEST(Resources, ANumberIsWhatMakeIntResourceMadeNotASmallAddress) {
+    for (uintptr_t address : {uintptr_t{0x400}, uintptr_t{0x1}, uintptr_t{0xFFFF}, uintptr_t{0x10000}})
+        EXPECT_FALSE(IS_INTRESOURCE(reinterpret_cast<LPCSTR>(address))) << "address " << address;
+    EXPECT_FALSE(IS_INTRESOURCE(nullptr));
+    EXPECT_FALSE(IS_INTRESOURCE("IDB_TINY"));
+    for (int id : {0, 1, 7, 300, 0xC000, 0xFFFF}) {
+        LPCSTR number = MAKEINTRESOURCEA(id);
+        EXPECT_TRUE(IS_INTRESOURCE(number)) << id;
+        EXPECT_EQ(static_cast<WORD>(reinterpret_cast<uintptr_t>(number)), id);
+    }
+    EXPECT_EQ(MAKEINTRESOURCEA(0x10007), MAKEINTRESOURCEA(7)) << "a number is one word";
+    EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCEA(0x10007), RT_BITMAP), nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, nullptr), nullptr) << "null is no cursor and is not read";
+}
+
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 TEST(Resources, LoadIconDecodesTheIconResourceAndTheWindowGetsIt) {
