@@ -76,7 +76,7 @@ for f in levels.dat tublo.ini tublo.aud tublo.wav TUBLO.MID; do
 done
 em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
-  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 \
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
   --pre-js "$web/page.js" "${data[@]}"
 cp "$web/tublo.html" "$out/tublo.html"
 

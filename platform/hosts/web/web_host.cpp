@@ -113,6 +113,9 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { js_show_cursor(visible); }
 
+// The page decides the canvas's size and full screen; there is no command line to follow.
+void set_window_options(const WindowOptions&) {}
+
 // Canvas pixels are R, G, B, A in memory; the frame's are 0x00RRGGBB words.
 void present(const uint32_t* xrgb) {
     if (!state.window || !xrgb) return;
