@@ -23,7 +23,7 @@ struct State {
     host::MixFunction mix;
     void* mix_user;
     int16_t mixed[kMixChunk * 2];
-    uint32_t rgba[kWidth * kHeight];
+    uint32_t frame[kWidth * kHeight];  // the layer's frame, then the canvas's pixels
 } state;
 
 // clang-format off
@@ -116,14 +116,20 @@ void show_cursor(bool visible) { js_show_cursor(visible); }
 // The page decides the canvas's size and full screen; there is no command line to follow.
 void set_window_options(const WindowOptions&) {}
 
-// Canvas pixels are R, G, B, A in memory; the frame's are 0x00RRGGBB words.
-void present(const uint32_t* xrgb) {
-    if (!state.window || !xrgb) return;
+// The layer writes 0x00RRGGBB words here; present() turns them, in place, into the
+// canvas's R, G, B, A bytes.
+FrameBuffer frame_buffer() {
+    if (!state.window) return {nullptr, 0};
+    return {state.frame, kWidth * 4};
+}
+
+void present() {
+    if (!state.window) return;
     for (int i = 0; i < kWidth * kHeight; ++i) {
-        const uint32_t p = xrgb[i];
-        state.rgba[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        const uint32_t p = state.frame[i];
+        state.frame[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
     }
-    js_put_frame(state.rgba);
+    js_put_frame(state.frame);
     feed_audio();
     js_next_animation_frame();
     state.presented = true;
