@@ -47,7 +47,7 @@ sources=("$obj/resource_table.cpp")
 while IFS= read -r f; do sources+=("$f"); done < <(
   find "$root/game" "$root/platform/src" "$web" -name '*.cpp' | sort)
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror
-       -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src" -I"$root/game")
+       -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src")
 objects=()
 todo=()
 for s in "${sources[@]}"; do

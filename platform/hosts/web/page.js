@@ -239,7 +239,7 @@
   }
 
   const M = (Module.tubloMidi = {
-    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "",
+    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "", peak: 0,
     async fetch(name) {
       try {
         const started = performance.now();
@@ -299,6 +299,7 @@
       for (let i = 0; i < frames; ++i) {
         HEAPF32[(left >> 2) + i * leftStep] = from[2 * i];
         HEAPF32[(right >> 2) + i * rightStep] = from[2 * i + 1];
+        M.peak = Math.max(M.peak, Math.abs(from[2 * i]), Math.abs(from[2 * i + 1]));
       }
     },
   });
@@ -310,5 +311,6 @@
     resetAudioPeak: () => { A.peak = 0; },
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
+    midiPeak: () => M.peak,
   };
 })();

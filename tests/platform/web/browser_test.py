@@ -162,6 +162,8 @@ class BrowserTest(unittest.TestCase):
         time.sleep(1.0)
         differing = self.differing(["test/walk/%d.png" % t for t in ticks], True)
         self.keys(("up", Keys.ARROW_RIGHT))
+        self.assertGreaterEqual(self.call("midiLoadMs"), 0, "FluidSynth for the web did not start")
+        self.assertGreater(self.call("midiPeak"), 0.01, "FluidSynth rendered no music")
         self.assertIn(0, differing, "no frame of the replay runner within ticks 1-130 equals the browser's; "
                       "fewest differing pixels %d" % min(differing))
 
