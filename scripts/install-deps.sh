@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tublo needs to build, play and test, skipping those already
-# present. Needs root (or sudo) only when something is missing.
+# present; with arguments, those packages instead. Needs root (or sudo) only when something
+# is missing.
 set -euo pipefail
 
-packages=(
+default_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfluidsynth-dev libsndfile1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
   xvfb xauth x11-utils xdotool imagemagick
 )
+packages=("${default_packages[@]}")
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 // The sdl host's events, keyboard and clock: SDL's events become the layer's (close,
 // pointer moved, display lost), Alt+Enter and Alt+F4 are the host's own, and the keyboard
 // is read as Windows virtual keys: letters by the keyboard layout, every other key by its
-// position. No fault injection and no trace here: those are the headless host's.
+// position; the gamepads add theirs (sdl_gamepad.cpp). No fault injection or trace here.
 #include <windows.h>
 
 #include "sdl_host.h"
@@ -122,6 +122,7 @@ void read_keys() {
         if (k.generic_vk) keys[k.generic_vk] = true;
     }
     for (bool& pressed : g_pressed) pressed = false;
+    read_pads(keys);
 }
 
 }  // namespace sdl_host
@@ -151,6 +152,11 @@ void pump_events() {
                 break;
             case SDL_KEYMAPCHANGED:
                 sdl_host::map_letters();
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+                sdl_host::on_pad_event(e);
                 break;
             default:
                 break;

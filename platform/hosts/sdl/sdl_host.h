@@ -19,11 +19,15 @@ struct State {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
+    bool frame_locked;      // the texture is locked for the layer to draw the next frame into
     bool vsync;             // the renderer waits for the refresh; otherwise present() paces
     uint64_t next_present;  // performance-counter time the next unsynced present is due
     int vsync_frames;       // presents counted since vsync_since, to catch a vsync that
     uint64_t vsync_since;   // the renderer claims but does not do
+    int refresh_hz;         // the display's refresh rate, that vsync would pace at
     bool fullscreen;
+    bool start_windowed;  // the command line asked for a window
+    int window_scale;     // and its size in multiples of 640x480 (0: fit the desktop)
     bool minimised;
     bool focused;
     bool was_shown;  // window_shown() when last looked at
@@ -52,5 +56,16 @@ void read_keys();
 void map_letters();
 
 void toggle_fullscreen();
+
+// Ends the layer's writing into the frame texture (sdl_frame.cpp); false when no frame was
+// handed out, so there is nothing new to show.
+bool unlock_frame();
+
+// Gamepads (sdl_gamepad.cpp): started with the video; pump_events hands each
+// controller event to on_pad_event, and read_keys lets read_pads add the pads' keys to
+// the virtual-key table after the keyboard's.
+void start_gamepads();
+void on_pad_event(const SDL_Event& e);
+void read_pads(bool* keys);
 
 }  // namespace sdl_host

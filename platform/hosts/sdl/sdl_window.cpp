@@ -1,7 +1,8 @@
-// The sdl host's window: a full-screen-desktop window with the game's title and icon,
-// the 640x480 frame scaled to fit with its aspect kept (whole multiples where they fit,
-// black borders), vsync (or ~60 Hz pacing when the renderer has none), Alt+Enter between
-// full screen and a window, the pointer, message boxes and the debug output.
+// The sdl host's window: full-screen-desktop (or a window of a multiple of 640x480 when the
+// command line asks) with the game's title and icon, the 640x480 frame scaled to fit with
+// its aspect kept (whole multiples where they fit, black borders), vsync or ~60 Hz pacing
+// when the renderer has none or only claims it, Alt+Enter between full screen and a
+// window, the pointer, message boxes and the debug output.
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,16 +50,26 @@ void pace() {
     state.next_present = state.next_present + period < now ? now + period : state.next_present + period;
 }
 
-// Some drivers claim vsync and do not wait (or stop waiting while the window is hidden):
-// presents far faster than any display refreshes mean pacing is ours to do.
+// The refresh rate of the display the window is on; 60 when the display does not say.
+int display_refresh_hz() {
+    SDL_DisplayMode mode;
+    int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
+        return static_cast<int>(kPacedHz);
+    return mode.refresh_rate;
+}
+
+// Some renderers claim vsync and do not wait (the software one; some drivers while the
+// window is hidden). Presents measured over kFrames intervals that come clearly faster
+// than the display refreshes (under 3/4 of its period each) mean the pacing is ours to do.
 void check_vsync() {
-    constexpr int kFrames = 120;
-    constexpr uint64_t kFastestRefreshHz = 500;
+    constexpr int kFrames = 60;
     uint64_t now = SDL_GetPerformanceCounter();
     if (state.vsync_frames++ == 0) state.vsync_since = now;
     if (state.vsync_frames <= kFrames) return;
     uint64_t elapsed = now - state.vsync_since;
-    if (elapsed * kFastestRefreshHz < SDL_GetPerformanceFrequency() * kFrames) state.vsync = false;
+    uint64_t refresh_periods = SDL_GetPerformanceFrequency() * kFrames / static_cast<uint64_t>(state.refresh_hz);
+    if (elapsed * 4 < refresh_periods * 3) state.vsync = false;
     state.vsync_frames = 0;
 }
 
@@ -72,6 +83,7 @@ bool create_renderer() {
     state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     state.next_present = 0;
     state.vsync_frames = 0;
+    state.refresh_hz = display_refresh_hz();
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       kFrameWidth, kFrameHeight);
     return state.texture != nullptr;
@@ -87,9 +99,15 @@ void set_icon(const host::IconImage* icon) {
     SDL_FreeSurface(surface);
 }
 
-// The size the window takes when Alt+Enter leaves full screen: the largest multiple of
-// 640x480 that leaves some of the desktop around it.
+// The size the window takes when it starts windowed or Alt+Enter leaves full screen: the
+// multiple of 640x480 the command line gave, else the largest that leaves some of the
+// desktop around it.
 void windowed_size(int* w, int* h) {
+    if (state.window_scale > 0) {
+        *w = kFrameWidth * state.window_scale;
+        *h = kFrameHeight * state.window_scale;
+        return;
+    }
     int scale = 1;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
@@ -126,6 +144,7 @@ bool start_video() {
     state.focused = true;
     state.cursor_visible = true;
     map_letters();
+    start_gamepads();
     return true;
 }
 
@@ -156,17 +175,23 @@ namespace host {
 
 bool create_window(const char* title, const IconImage* icon) {
     if (!sdl_host::start_video()) return false;
-    // Made as large as the desktop, so that it covers the screen even where no window
-    // manager carries out the full-screen request (a bare X server).
+    // Full screen, it is made as large as the desktop, so that it covers the screen even
+    // where no window manager carries out the full-screen request (a bare X server).
     int w, h;
-    screen_size(&w, &h);
-    state.window = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+    if (state.start_windowed) {
+        sdl_host::windowed_size(&w, &h);
+        state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE);
+    } else {
+        screen_size(&w, &h);
+        state.window = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+    }
     if (!state.window || !sdl_host::create_renderer()) {
         std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
         destroy_window();
         return false;
     }
-    state.fullscreen = true;
+    state.fullscreen = !state.start_windowed;
     state.minimised = false;
     state.focused = true;
     state.was_shown = true;
@@ -180,7 +205,13 @@ bool create_window(const char* title, const IconImage* icon) {
     return true;
 }
 
+void set_window_options(const WindowOptions& options) {
+    state.start_windowed = options.windowed;
+    state.window_scale = options.scale;
+}
+
 void destroy_window() {
+    sdl_host::unlock_frame();
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
@@ -203,9 +234,8 @@ void show_cursor(bool visible) {
     if (state.video_ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void present(const uint32_t* xrgb) {
-    if (!state.renderer || !xrgb) return;
-    SDL_UpdateTexture(state.texture, nullptr, xrgb, sdl_host::kFrameWidth * 4);
+void present() {
+    if (!state.renderer || !sdl_host::unlock_frame()) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     SDL_Rect target = sdl_host::fit_frame(w, h);

@@ -1,0 +1,107 @@
+// Reads tublo's own options (see command_line.h). Options are GNU style: `--name VALUE`
+// or `--name=VALUE`; `--` ends them. Nothing here opens a window or a file.
+#include "win32/command_line.h"
+
+#include <sys/stat.h>
+
+namespace tublo::win32 {
+
+const char kUsage[] =
+    "usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--version] [--help]\n"
+    "  --data DIR     read the game's files from DIR\n"
+    "  --window       start in a window (Alt+Enter switches)\n"
+    "  --fullscreen   start full screen (the default)\n"
+    "  --scale N      the window is N times 640x480 (1 to 16); implies --window unless\n"
+    "                 --fullscreen is given\n"
+    "  --version      print the version and exit\n"
+    "  --help         print this help and exit\n";
+
+namespace {
+
+void append_word(std::string& line, const std::string& word) {
+    if (!line.empty()) line += ' ';
+    if (word.find_first_of(" \t") != std::string::npos)
+        line += '"' + word + '"';
+    else
+        line += word;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A whole number from 1 to kMaxScale, written in decimal digits only.
+bool parse_scale(const std::string& text, int* scale) {
+    if (text.empty() || text.size() > 2) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMaxScale) return false;
+    *scale = value;
+    return true;
+}
+
+StartOptions error(const std::string& reason) {
+    StartOptions o;
+    o.action = StartOptions::Action::Error;
+    o.error = reason;
+    return o;
+}
+
+}  // namespace
+
+StartOptions parse_command_line(int argc, const char* const* argv) {
+    StartOptions o;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i] ? argv[i] : "";
+        if (options_end || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            append_word(o.game_command, arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_end = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool has_value = false;
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        }
+        bool takes_value = name == "--data" || name == "--scale";
+        if (!takes_value && has_value) return error(name + " takes no value");
+        if (takes_value && !has_value) {
+            if (i + 1 >= argc) return error(name + " needs a value");
+            value = argv[++i] ? argv[i] : "";
+        }
+        if (name == "--version") {
+            o.action = StartOptions::Action::Version;
+            return o;
+        } else if (name == "--help") {
+            o.action = StartOptions::Action::Help;
+            return o;
+        } else if (name == "--data") {
+            if (value.empty() || !is_folder(value)) return error("--data: '" + value + "' is not a folder");
+            o.data_dir = value;
+        } else if (name == "--scale") {
+            if (!parse_scale(value, &o.scale))
+                return error("--scale: '" + value + "' is not a whole number from 1 to 16");
+        } else if (name == "--window" || name == "--fullscreen") {
+            auto mode = name == "--window" ? StartOptions::Mode::Window : StartOptions::Mode::Fullscreen;
+            if (o.mode != StartOptions::Mode::Default && o.mode != mode)
+                return error("--window and --fullscreen cannot both be given");
+            o.mode = mode;
+        } else {
+            return error("unknown option " + name);
+        }
+    }
+    if (o.scale && o.mode == StartOptions::Mode::Default) o.mode = StartOptions::Mode::Window;
+    return o;
+}
+
+}  // namespace tublo::win32

@@ -1,0 +1,30 @@
+// The options a player gives `tublo` on the command line, read by the program entry
+// before WinMain: where the data is, window or full screen, the window's scale, and the
+// two that answer and stop (--version, --help). Words that are not options are left for
+// WinMain's command line, which the game ignores.
+#pragma once
+#include <string>
+
+namespace tublo::win32 {
+
+struct StartOptions {
+    enum class Mode { Default, Window, Fullscreen };
+    enum class Action { Run, Version, Help, Error };
+    Action action = Action::Run;
+    std::string error;     // one line, for Action::Error
+    std::string data_dir;  // --data DIR; empty when not given
+    Mode mode = Mode::Default;
+    int scale = 0;              // --scale N, 1 to kMaxScale; 0 when not given
+    std::string game_command;   // the rest, for WinMain (quoted where it holds blanks)
+};
+
+constexpr int kMaxScale = 16;
+constexpr const char* kVersionLine = "Tublo 0.1";
+extern const char kUsage[];
+
+// Reads argv[1..argc-1]. An unknown option, a missing or bad value, or two options that
+// contradict each other give Action::Error with the reason; --version and --help stop the
+// reading. A folder given with --data must exist.
+StartOptions parse_command_line(int argc, const char* const* argv);
+
+}  // namespace tublo::win32

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The real tublo program's answers to --version, --help and bad command lines: what it
+# prints where, and its exit code. No display is given, so a game that started anyway
+# would say it cannot open a window, which the exact stderr checks would catch.
+#   command_line.sh TUBLO_PROGRAM
+set -u
+exe=$1
+failures=0
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# expect CODE STDOUT_FIRST_LINE STDERR_FIRST_LINE ARGS...
+expect() {
+    local code=$1 want_out=$2 want_err=$3
+    shift 3
+    (cd "$out" && timeout 10 "$exe" "$@" >"$out/stdout" 2>"$out/stderr")
+    local got=$?
+    local got_out got_err
+    got_out=$(head -n 1 "$out/stdout")
+    got_err=$(head -n 1 "$out/stderr")
+    if [ "$got" -ne "$code" ] || [ "$got_out" != "$want_out" ] || [ "$got_err" != "$want_err" ]; then
+        echo "FAIL: tublo $*: exit $got (want $code), stdout '$got_out' (want '$want_out'), stderr '$got_err' (want '$want_err')"
+        failures=$((failures + 1))
+        return
+    fi
+    # A refusal prints the usage after its reason; an answer prints nothing on stderr.
+    if [ "$code" -eq 2 ] && ! sed -n 2p "$out/stderr" | grep -q '^usage: tublo '; then
+        echo "FAIL: tublo $*: no usage after the reason"
+        failures=$((failures + 1))
+    fi
+    echo "ok: tublo $* -> $got"
+}
+
+usage="usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--version] [--help]"
+expect 0 "Tublo 0.1" "" --version
+expect 0 "Tublo 0.1" "" --window --version
+expect 0 "$usage" "" --help
+expect 2 "" "tublo: unknown option --bogus" --bogus
+expect 2 "" "tublo: unknown option --bogus" --bogus --version
+expect 2 "" "tublo: --scale: '0' is not a whole number from 1 to 16" --scale 0
+expect 2 "" "tublo: --scale needs a value" --scale
+expect 2 "" "tublo: --data: '/nonexistent/tublo' is not a folder" --data /nonexistent/tublo
+expect 2 "" "tublo: --window and --fullscreen cannot both be given" --window --fullscreen
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS"

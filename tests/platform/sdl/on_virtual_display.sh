@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a test program on a virtual X display (Xvfb) with SDL's dummy audio.
+#   on_virtual_display.sh PROGRAM [ARGS...]
+# Exits 77 (skipped) when Xvfb is missing; under CI=true a missing Xvfb is a failure.
+set -u
+if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
+    echo "SKIP: xvfb-run or xauth is not installed (Debian packages xvfb xauth)"
+    [ "${CI:-}" = "true" ] && exit 1
+    exit 77
+fi
+export SDL_AUDIODRIVER=dummy
+exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"

@@ -1,0 +1,107 @@
+// tublo's own command-line options as the program entry reads them: every option and
+// value form, the words left for WinMain, and each way a command line is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "win32/command_line.h"
+
+namespace {
+
+using tublo::win32::parse_command_line;
+using tublo::win32::StartOptions;
+using Action = StartOptions::Action;
+using Mode = StartOptions::Mode;
+
+StartOptions parse(std::vector<std::string> words) {
+    std::vector<const char*> argv = {"tublo"};
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override { tublo_test::make_temp_folder(folder_); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+};
+
+TEST_F(CommandLine, AcceptedForms) {
+    const std::string dir = folder_.string();
+    struct Case {
+        std::vector<std::string> words;
+        Action action;
+        std::string data_dir;
+        Mode mode;
+        int scale;
+        std::string game_command;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, "", Mode::Default, 0, ""},
+        {{"--data", dir}, Action::Run, dir, Mode::Default, 0, ""},
+        {{"--data=" + dir}, Action::Run, dir, Mode::Default, 0, ""},
+        {{"--window"}, Action::Run, "", Mode::Window, 0, ""},
+        {{"--fullscreen"}, Action::Run, "", Mode::Fullscreen, 0, ""},
+        {{"--window", "--window"}, Action::Run, "", Mode::Window, 0, ""},
+        {{"--scale", "2"}, Action::Run, "", Mode::Window, 2, ""},  // a scale asks for a window
+        {{"--scale=16"}, Action::Run, "", Mode::Window, 16, ""},
+        {{"--fullscreen", "--scale", "3"}, Action::Run, "", Mode::Fullscreen, 3, ""},
+        {{"--version", "--bogus"}, Action::Version, "", Mode::Default, 0, ""},  // stops reading
+        {{"--help"}, Action::Help, "", Mode::Default, 0, ""},
+        {{"level", "two words", "--window"}, Action::Run, "", Mode::Window, 0, "level \"two words\""},
+        {{"--", "--window", "-x"}, Action::Run, "", Mode::Default, 0, "--window -x"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words) line += w + " ";
+        SCOPED_TRACE(line);
+        StartOptions o = parse(c.words);
+        EXPECT_EQ(o.action, c.action) << o.error;
+        EXPECT_EQ(o.data_dir, c.data_dir);
+        EXPECT_EQ(o.mode, c.mode);
+        EXPECT_EQ(o.scale, c.scale);
+        EXPECT_EQ(o.game_command, c.game_command);
+    }
+}
+
+TEST_F(CommandLine, RefusedWithAReason) {
+    const std::string file = (folder_ / "levels.dat").string();
+    std::ofstream(file) << "x";
+    struct Case {
+        std::vector<std::string> words;
+        std::string reason;  // a part of the one-line reason
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--Window"}, "unknown option --Window"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data", (folder_ / "missing").string()}, "is not a folder"},
+        {{"--data", file}, "is not a folder"},
+        {{"--data="}, "is not a folder"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "0"}, "not a whole number from 1 to 16"},
+        {{"--scale", "17"}, "not a whole number from 1 to 16"},
+        {{"--scale", "-2"}, "not a whole number from 1 to 16"},
+        {{"--scale", "2x"}, "not a whole number from 1 to 16"},
+        {{"--scale", "1.5"}, "not a whole number from 1 to 16"},
+        {{"--scale", "99999999999999999999"}, "not a whole number from 1 to 16"},
+        {{"--window=1"}, "--window takes no value"},
+        {{"--window", "--fullscreen"}, "cannot both be given"},
+        {{"--fullscreen", "--scale", "2", "--window"}, "cannot both be given"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words) line += w + " ";
+        SCOPED_TRACE(line);
+        StartOptions o = parse(c.words);
+        EXPECT_EQ(o.action, Action::Error);
+        EXPECT_NE(o.error.find(c.reason), std::string::npos) << o.error;
+        EXPECT_EQ(o.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+}  // namespace
