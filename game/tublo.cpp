@@ -133,8 +133,9 @@ bool DO_Init(HINSTANCE hInstance, int nCmdShow) {
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;
     wc.hInstance = hInstance;
-    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCE(300));
-    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    // Narrow forms throughout: MAKEINTRESOURCE and IDC_ARROW widen in a UNICODE build.
+    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(300));
+    wc.hCursor = LoadCursorA(NULL, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszMenuName = NULL;
     wc.lpszClassName = "TUBLO";
