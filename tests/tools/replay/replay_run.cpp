@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "png_reader.h"
+#include "run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -59,12 +60,11 @@ Run run_replay(const GameDir& dir, const std::string& script, const std::string&
     dir.write("script.txt", script);
     std::string trace = dir.file("trace.txt");
     std::string err = dir.file("stderr.txt");
-    std::string command = std::string("cd '") + dir.path().string() +
-                          "' && SDL_AUDIODRIVER=dummy '" TUBLO_REPLAY "' --trace '" + trace + "' " + args +
-                          " script.txt 2>'" + err + "'";
-    int status = std::system(command.c_str());
+    using tublo_test::shell_quote;
     Run run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exit_code = tublo_test::run_shell(
+        "cd " + shell_quote(dir.path().string()) + " && SDL_AUDIODRIVER=dummy " + shell_quote(TUBLO_REPLAY) +
+        " --trace " + shell_quote(trace) + " " + args + " script.txt 2>" + shell_quote(err));
     std::istringstream lines(tublo_test::read_text(trace));
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
     run.stderr_text = tublo_test::read_text(err);
