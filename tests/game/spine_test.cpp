@@ -133,14 +133,17 @@ TEST_F(Spine, NoWindowEndsWithoutAMessage) {
     EXPECT_EQ(lpDD, nullptr);
 }
 
-TEST_F(Spine, MissingLevelFileClosesAfterTheRequestAndItsMessage) {
+TEST_F(Spine, MissingLevelFileShowsItsMessageThenCloses) {
     dir_.remove("levels.dat");
     Trace trace;
     EXPECT_EQ(RunWinMain(3), 0);
     EXPECT_EQ(headless::message_box_count(), 1);
     EXPECT_EQ(headless::last_message_box(), "Debug Message|Unable to Load the Level");
     EXPECT_EQ(headless::frame_count(), 0u);  // the waiting close goes before any frame
-    EXPECT_TRUE(trace.InOrder({" close", " msgbox"}));
+    // The box comes before the close request: a request already waiting would take the box
+    // down with the window in its modal loop.
+    EXPECT_TRUE(trace.InOrder({" msgbox", " close"}));
+    EXPECT_EQ(trace.find("boxgone"), std::string::npos);
     EXPECT_TRUE(EveryDisplayHandleCleared());
 }
 

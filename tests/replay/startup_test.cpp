@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDisplayStep, DisplayFailure,
                                          "CreateSurface:3", "CreateSurface:4", "CreateSurface:5",
                                          "CreateSurface:6", "CreateSurface:7"));
 
-TEST(Startup, MissingLevelFileClosesAfterItsMessage) {
+TEST(Startup, MissingLevelFileShowsItsMessageThenCloses) {
     GameDir dir;
     dir.remove("levels.dat");
     auto run = run_replay(dir, "frames 3\n");
@@ -64,7 +64,7 @@ TEST(Startup, MissingLevelFileClosesAfterItsMessage) {
     size_t box = run.index_of("msgbox \"Debug Message\" \"Unable to Load the Level\"");
     ASSERT_NE(close, std::string::npos);
     ASSERT_NE(box, std::string::npos);
-    EXPECT_LT(close, box);
+    EXPECT_LT(box, close);  // shown first: a waiting close would take the box down unread
     EXPECT_EQ(run.count("msgbox"), 1);
     EXPECT_EQ(run.trace[box].substr(0, 2), "0 ");
 }
