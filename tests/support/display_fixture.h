@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "trace_capture.h"
 
 namespace tublo_test {
 
@@ -147,25 +148,5 @@ protected:
     LPDIRECTDRAWPALETTE palette = nullptr;
     std::vector<LPDIRECTDRAWSURFACE> offscreen;
 };
-
-// Trace lines written while `body` runs, without their frame prefix.
-template <typename Body>
-std::vector<std::string> traced(Body body) {
-    std::FILE* f = std::tmpfile();
-    headless::set_trace(f);
-    body();
-    headless::set_trace(nullptr);
-    std::vector<std::string> lines;
-    std::rewind(f);
-    char buf[1100];
-    while (std::fgets(buf, sizeof buf, f)) {
-        std::string line(buf);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        const size_t space = line.find(' ');
-        lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-    }
-    std::fclose(f);
-    return lines;
-}
 
 }  // namespace tublo_test

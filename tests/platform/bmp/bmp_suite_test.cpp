@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gdi/bmp_decode.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using tublo::gdi::DecodedImage;
@@ -23,13 +24,7 @@ namespace {
 
 fs::path suite_dir() { return fs::path(TUBLO_TESTDATA_DIR) / "bmpsuite"; }
 
-// Exactly as large as the file, so the sanitizers see any read past its end.
-std::vector<uint8_t> read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    bytes.shrink_to_fit();
-    return bytes;
-}
+using tublo_test::read_bytes;
 
 std::vector<fs::path> bmp_files(const char* folder) {
     std::vector<fs::path> files;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -411,9 +412,7 @@ TEST_F(DirectSoundTest, PrimaryBufferIsNeverLockedAndSharesOneObject) {
 }
 
 TEST_F(DirectSoundTest, TraceNamesSecondaryBuffersInCreationOrder) {
-    FILE* trace = std::tmpfile();
-    ASSERT_NE(trace, nullptr);
-    headless::set_trace(trace);
+    tublo_test::TraceCapture trace;
     DSBUFFERDESC desc{};
     desc.dwSize = 20;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
@@ -426,17 +425,9 @@ TEST_F(DirectSoundTest, TraceNamesSecondaryBuffersInCreationOrder) {
     b->Stop();
     primary->Play(0, 0, DSBPLAY_LOOPING);
     primary->Release();
-    headless::set_trace(nullptr);
-
-    std::rewind(trace);
-    std::string text;
-    char line[256];
-    while (std::fgets(line, sizeof line, trace)) {
-        const char* body = std::strchr(line, ' ');  // after the frame count
-        text += body ? body + 1 : line;
-    }
-    std::fclose(trace);
-    EXPECT_EQ(text, "ds create 0 300\nds create 1 400\nds play 1\nds play 0\nds stop 1\n");
+    trace.stop();
+    EXPECT_EQ(trace.events(), (std::vector<std::string>{"ds create 0 300", "ds create 1 400", "ds play 1",
+                                                        "ds play 0", "ds stop 1"}));
 }
 
 TEST_F(DirectSoundTest, ReleasedDeviceSilencesItsBuffers) {

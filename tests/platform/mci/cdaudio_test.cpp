@@ -202,11 +202,9 @@ TEST_F(CdAudioTest, NoFolderIsNoDriveAndAnEmptyOneIsNoDisc) {
 
 TEST_F(CdAudioTest, TheDrivePlaysOnAfterCloseUntilAStop) {
     make_disc({44100, 44100});
-    FILE* trace = std::tmpfile();
-    ASSERT_NE(trace, nullptr);
-    headless::set_trace(trace);
+    tublo_test::TraceCapture trace;
     ASSERT_EQ(play_track(1), 0u);
-    headless::set_trace(nullptr);
+    trace.stop();
     EXPECT_EQ(peak(listen(200)), level(1));
 
     MCIDEVICEID id = open_cd();
@@ -226,12 +224,7 @@ TEST_F(CdAudioTest, TheDrivePlaysOnAfterCloseUntilAStop) {
     EXPECT_EQ(rest[2 * (44100 - 8820 - 1)], level(1));
     EXPECT_EQ(rest[2 * (44100 - 8820)], level(2));
 
-    std::rewind(trace);
-    std::string text;
-    char line[256];
-    while (std::fgets(line, sizeof line, trace)) text += line;
-    std::fclose(trace);
-    EXPECT_EQ(text,
+    EXPECT_EQ(trace.text(),
               "0 cd MCI_OPEN 0x3000 0\n0 cd MCI_SET 0x400 0\n0 cd MCI_PLAY 0x4 0\n0 cd MCI_CLOSE 0x0 0\n");
 }
 

@@ -16,6 +16,7 @@
 
 #include "headless.h"
 #include "temp_folder.h"
+#include "trace_capture.h"
 #include "wav_writer.h"
 
 namespace mcitest {

@@ -22,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<unsigned char> file_bytes(const std::string& name) {
-    std::ifstream in(std::string(FIXTURE_DIR) + "/" + name, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return tublo_test::read_bytes(std::string(FIXTURE_DIR) + "/" + name);
 }
 
 std::vector<unsigned char> held(const tublo::ResourceEntry& e) { return {e.data, e.data + e.size}; }
@@ -205,8 +204,7 @@ TEST_F(ResourceCompilerErrors, EachNamesTheFileAndLineAndExitsWithOne) {
 TEST_F(ResourceCompilerErrors, AnEmptyScriptMakesAnEmptyTable) {
     std::string output;
     ASSERT_EQ(run("// nothing here\n", &output), 0) << output;
-    std::ifstream in(dir_ / "out.cpp");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = tublo_test::read_text(dir_ / "out.cpp");
     EXPECT_NE(text.find("resource_count = 0;"), std::string::npos) << text;
 }
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using tublo_test::read_bytes;
+
 const std::string kRes = TUBLO_RESOURCES;
 
 struct Expect {

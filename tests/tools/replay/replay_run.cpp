@@ -26,7 +26,7 @@ GameDir::GameDir(bool with_shipped_data) {
 }
 
 void GameDir::set_setting(const std::string& key, const std::string& value) const {
-    std::istringstream in(read_file(file("tublo.ini")));
+    std::istringstream in(tublo_test::read_text(file("tublo.ini")));
     std::string out, line;
     bool done = false;
     while (std::getline(in, line)) {
@@ -54,13 +54,6 @@ size_t Run::index_of(const std::string& fragment) const {
     return std::string::npos;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 Run run_replay(const GameDir& dir, const std::string& script, const std::string& args) {
     dir.write("script.txt", script);
     std::string trace = dir.file("trace.txt");
@@ -71,9 +64,9 @@ Run run_replay(const GameDir& dir, const std::string& script, const std::string&
     int status = std::system(command.c_str());
     Run run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(read_file(trace));
+    std::istringstream lines(tublo_test::read_text(trace));
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
-    run.stderr_text = read_file(err);
+    run.stderr_text = tublo_test::read_text(err);
     return run;
 }
 
