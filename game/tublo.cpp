@@ -189,10 +189,12 @@ bool DO_Init(HINSTANCE hInstance, int nCmdShow) {
 
     NumLevels = GetNumberofLevels();
 
-    // The close request goes first, so the program ends through the normal path after the box.
+    // The box goes first and the close request after it: a request already waiting would be
+    // delivered by the box's own modal loop, destroying the window and the box with it before
+    // the player could read why the game ends. The program then ends through the normal path.
     if (!Load_Level(0)) {
-        PostMessageA(main_window_handle, WM_CLOSE, 0, 0);
         DebugMessage("Unable to Load the Level");
+        PostMessageA(main_window_handle, WM_CLOSE, 0, 0);
     }
 
     player.currentlevel = 0;
