@@ -11,13 +11,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "files/resolve.h"
 #include "headless.h"
 #include "mci/paths.h"
+#include "bmp_writer.h"
 #include "temp_folder.h"
+#include "wav_writer.h"
 
 namespace {
 
@@ -25,41 +26,28 @@ namespace fs = std::filesystem;
 using tublo::files::Entry;
 using tublo::files::resolve_existing;
 
-std::string le16(unsigned v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
 
 // A 1x1 24-bit bitmap file.
-const std::string kBitmap = "BM" + le32(58) + le32(0) + le32(54) + le32(40) + le32(1) + le32(1) + le16(1) +
-                            le16(24) + le32(0) + le32(4) + le32(0) + le32(0) + le32(0) + le32(0) +
-                            std::string("\x10\x20\x30\x00", 4);
+const std::string kBitmap = tublo_test::bmp_text({1, 1, 24, 40, 0, {}, {0x302010}});
 // A tenth of a second of 16-bit stereo silence at 44.1 kHz.
-const std::string kWave = "RIFF" + le32(36 + 17640) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(2) + le32(44100) +
-                          le32(44100 * 4) + le16(4) + le16(16) + "data" + le32(17640) + std::string(17640, '\0');
+const std::string kWave = tublo_test::Pcm16Wav(44100, 2, 4410, [](uint32_t, unsigned) { return int16_t(0); });
 // A MIDI file of one track that only ends.
-const std::string kMidi = "MThd" + le32(0x06000000) + std::string("\0\0\0\1\1\xE0", 6) + "MTrk" + le32(0x04000000) +
-                          std::string("\0\xFF\x2F\0", 4);
+const std::string kMidi = "MThd" + std::string("\0\0\0\6\0\0\0\1\1\xE0", 10) + "MTrk" +
+                          std::string("\0\0\0\4\0\xFF\x2F\0", 8);
 
 class ResolveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        headless::reset();
-        tublo_test::make_temp_folder(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
+    void SetUp() override { headless::reset(); }
     void TearDown() override {
         tublo::files::reset_search_roots();
         mciSendStringA("close all", nullptr, 0, nullptr);
-        fs::current_path(old_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
-    static void write(const fs::path& path, const std::string& bytes) {
-        if (path.has_parent_path()) fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+    void write(const std::string& name, const std::string& bytes) { dir_.write(name, bytes); }
+    void empty_folder() {
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
     }
 
-    fs::path dir_, old_;
+    tublo_test::WorkingFolder dir_;
 };
 
 // ---- Each caller: exact, upper-case and missing names --------------------------------------------
@@ -175,7 +163,7 @@ TEST_F(ResolveTest, EveryCallerFindsTheExactAndTheUpperCaseNameAndNotAMissingOne
     };
     for (const auto& row : table) {
         for (const NameCase& c : {row.exact, row.upper, row.missing}) {
-            for (const fs::directory_entry& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+            empty_folder();
             if (c.on_disk) write(c.on_disk, row.caller.bytes);
             EXPECT_EQ(row.caller.read(c.asked), c.on_disk ? row.caller.seen : "")
                 << row.caller.api << " asked for " << c.asked << " with " << (c.on_disk ? c.on_disk : "nothing")
@@ -209,8 +197,8 @@ TEST_F(ResolveTest, FilesAndFoldersAreFoundAsTheCallerWantsThem) {
     EXPECT_EQ(resolve_existing("nothere/intro.mid"), std::nullopt);
     EXPECT_EQ(resolve_existing(""), std::nullopt);
     EXPECT_EQ(resolve_existing(nullptr), std::nullopt);
-    const std::string absolute = (dir_ / "MUSIC" / "INTRO.MID").string();
-    EXPECT_EQ(resolve_existing(absolute.c_str()), (dir_ / "Music" / "Intro.mid").string());
+    const std::string absolute = (dir_.path() / "MUSIC" / "INTRO.MID").string();
+    EXPECT_EQ(resolve_existing(absolute.c_str()), (dir_.path() / "Music" / "Intro.mid").string());
 }
 
 TEST_F(ResolveTest, RootsAreSearchedInOrderAndANamedRootServesOnlyItsName) {
