@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-constexpr int kMixChunk = 1024;     // stereo frames mixed per call of the mixer
+constexpr int kMixChunk = 1024;      // stereo frames mixed per call of the mixer
 constexpr int kMaxMixFrames = 8820;  // never more than 0.2 s in one go, after a stall
 
 struct State {
@@ -23,7 +23,7 @@ struct State {
     host::MixFunction mix;
     void* mix_user;
     int16_t mixed[kMixChunk * 2];
-    uint32_t rgba[kWidth * kHeight];
+    uint32_t frame[kWidth * kHeight];  // the layer's frame, then the canvas's pixels
 } state;
 
 // clang-format off
@@ -113,14 +113,23 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { js_show_cursor(visible); }
 
-// Canvas pixels are R, G, B, A in memory; the frame's are 0x00RRGGBB words.
-void present(const uint32_t* xrgb) {
-    if (!state.window || !xrgb) return;
+// The page decides the canvas's size and full screen; there is no command line to follow.
+void set_window_options(const WindowOptions&) {}
+
+// The layer writes 0x00RRGGBB words here; present() turns them, in place, into the
+// canvas's R, G, B, A bytes.
+FrameBuffer frame_buffer() {
+    if (!state.window) return {nullptr, 0};
+    return {state.frame, kWidth * 4};
+}
+
+void present() {
+    if (!state.window) return;
     for (int i = 0; i < kWidth * kHeight; ++i) {
-        const uint32_t p = xrgb[i];
-        state.rgba[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        const uint32_t p = state.frame[i];
+        state.frame[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
     }
-    js_put_frame(state.rgba);
+    js_put_frame(state.frame);
     feed_audio();
     js_next_animation_frame();
     state.presented = true;
@@ -149,7 +158,9 @@ bool key_down(int vk) { return vk >= 0 && vk < 256 && state.keys[vk]; }
 
 uint32_t ticks() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
 
-void message_box(const char* caption, const char* text) { js_message_box(caption ? caption : "", text ? text : ""); }
+void message_box(const char* caption, const char* text) {
+    js_message_box(caption ? caption : "", text ? text : "");
+}
 
 void debug_output(const char* text) {
     if (text) std::fputs(text, stderr);
