@@ -1,6 +1,7 @@
 // The one WAV writer of the tests: a 44-byte RIFF header with any format fields and any
 // claimed data size followed by the given sample bytes (so a test can build a broken file
-// as easily as a good one), and 16-bit PCM from a function of frame and channel.
+// as easily as a good one), 16-bit PCM from a function of frame and channel, and the names
+// of the virtual CD's track files.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,11 @@ inline std::string Pcm16Wav(uint32_t rate, uint16_t channels, uint32_t frames,
     f.align = uint16_t(channels * 2);
     f.bits = 16;
     return WavImage(data, uint32_t(data.size()), f);
+}
+
+// Where track `track` (from 1) of the virtual CD lies, relative to the game's folder.
+inline std::string CdTrackName(int track) {
+    return std::string("cdaudio/track") + (track < 10 ? "0" : "") + std::to_string(track) + ".wav";
 }
 
 }  // namespace tublo_test
