@@ -1,11 +1,13 @@
 // Frame conversion for Flip, one loop per depth over whole rows, in the widest form simd()
-// allows. 8 bits: the palette as a table, 32 AVX2 gathers or eight indices per load. 16
-// bits: eight pixels per SSE2 step, each channel widened by a multiply; two 256-entry byte
-// tables do the rest of a row. 24 bits: SSSE3 byte shuffles, else four pixels from three
-// 32-bit words. 32 bits: a copy that clears the X bytes.
+// allows. 8 bits: the palette as a table, AVX2 gathers where they are the faster, else
+// eight indices per load. 16 bits: eight pixels per SSE2 step, each channel widened by a
+// multiply; two 256-entry byte tables do the rest of a row. 24 bits: SSSE3 shuffles, else
+// four pixels from three 32-bit words. 32 bits: a copy that clears the X bytes.
 #include "present.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 
 #include "pixel_format.h"
@@ -84,6 +86,30 @@ __attribute__((target("avx2"))) void row_8_avx2(const uint8_t* in, int width, co
         gather_8(table, _mm_srli_si128(b, 8), out + x + 24);
     }
     row_8(in + x, width - x, palette, out + x);
+}
+
+// Gathers are not fast everywhere: some processors run them as microcode slower than the
+// plain loop's loads (AMD's before Zen 4, Intel's with the Gather Data Sampling fix). So
+// the first 8-bit frame times both loops on a few rows of a picture of every index, the
+// best of five runs each, and the faster one is kept for the rest of the run.
+bool gathers_pay(const uint32_t* palette) {
+    static const bool pay = [palette] {
+        constexpr int kWidth = 640, kRows = 8;
+        uint8_t in[kWidth];
+        uint32_t out[kWidth];
+        for (int i = 0; i < kWidth; ++i) in[i] = static_cast<uint8_t>(i * 167);
+        const auto best_of_five = [&](auto row) {
+            auto best = std::chrono::steady_clock::duration::max();
+            for (int run = 0; run < 5; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                for (int y = 0; y < kRows; ++y) row(in, kWidth, palette, out);
+                best = std::min(best, std::chrono::steady_clock::now() - start);
+            }
+            return best;
+        };
+        return best_of_five(row_8_avx2) < best_of_five(row_8);
+    }();
+    return pay;
 }
 #endif
 
@@ -182,7 +208,7 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
     switch (bpp) {
         case 8:
 #ifdef TUBLO_X86_SIMD
-            if (level >= Simd::Avx2) {
+            if (level >= Simd::Avx2 && (simd_forced() || gathers_pay(palette))) {
                 rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
                 break;
             }
