@@ -88,29 +88,32 @@ __attribute__((target("avx2"))) void row_8_avx2(const uint8_t* in, int width, co
     row_8(in + x, width - x, palette, out + x);
 }
 
-// Gathers are not fast everywhere: some processors run them as microcode slower than the
-// plain loop's loads (AMD's before Zen 4, Intel's with the Gather Data Sampling fix). So
-// the first 8-bit frame times both loops on a few rows of a picture of every index, the
-// best of five runs each, and the faster one is kept for the rest of the run.
-bool gathers_pay(const uint32_t* palette) {
-    static const bool pay = [palette] {
-        constexpr int kWidth = 640, kRows = 8;
-        uint8_t in[kWidth];
-        uint32_t out[kWidth];
-        for (int i = 0; i < kWidth; ++i) in[i] = static_cast<uint8_t>(i * 167);
-        const auto best_of_five = [&](auto row) {
-            auto best = std::chrono::steady_clock::duration::max();
-            for (int run = 0; run < 5; ++run) {
-                const auto start = std::chrono::steady_clock::now();
-                for (int y = 0; y < kRows; ++y) row(in, kWidth, palette, out);
-                best = std::min(best, std::chrono::steady_clock::now() - start);
-            }
-            return best;
-        };
-        return best_of_five(row_8_avx2) < best_of_five(row_8);
-    }();
-    return pay;
-}
+// Gathers are not fast everywhere: some processors run them as microcode, slower than the
+// plain loop's loads (AMD's before Zen 4; Intel's with the Gather Data Sampling fix). So
+// the first frame-sized 8-bit conversions take the two loops in turn, timed, and the one
+// with the better best time is kept for the rest of the run.
+class GatherTrial {
+public:
+    static constexpr int64_t kFrameSized = 320 * 240;  // smaller ones say too little
+
+    bool decided() const { return runs_ == kRuns; }
+    bool gathers_now() const { return decided() ? gathers_win_ : runs_ % 2 == 1; }
+    void record(bool gathers, std::chrono::steady_clock::duration took) {
+        auto& best = gathers ? best_gathers_ : best_plain_;
+        best = std::min(best, took);
+        if (++runs_ == kRuns) gathers_win_ = best_gathers_ < best_plain_;
+    }
+
+private:
+    static constexpr int kRuns = 8;
+    int runs_ = 0;
+    bool gathers_win_ = false;
+    std::chrono::steady_clock::duration best_plain_ = std::chrono::steady_clock::duration::max();
+    std::chrono::steady_clock::duration best_gathers_ = std::chrono::steady_clock::duration::max();
+};
+
+GatherTrial g_gather_trial;
+
 #endif
 
 template <bool Vector>
@@ -208,8 +211,17 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
     switch (bpp) {
         case 8:
 #ifdef TUBLO_X86_SIMD
-            if (level >= Simd::Avx2 && (simd_forced() || gathers_pay(palette))) {
-                rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
+            if (level >= Simd::Avx2) {
+                const bool trial = !simd_forced() && !g_gather_trial.decided() &&
+                                   int64_t(width) * height >= GatherTrial::kFrameSized;
+                const bool gathers = simd_forced() || g_gather_trial.gathers_now();
+                const auto start =
+                    trial ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+                if (gathers)
+                    rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
+                else
+                    rows([&](const uint8_t* in, uint32_t* o) { row_8(in, width, palette, o); });
+                if (trial) g_gather_trial.record(gathers, std::chrono::steady_clock::now() - start);
                 break;
             }
 #endif
