@@ -1,8 +1,7 @@
-// File lookups for the MCI devices: SoundFont search and case-insensitive names.
+// The sequencer's SoundFont search over the system's standard folders (see paths.h).
 #include "mci/paths.h"
 
 #include <dirent.h>
-#include <fluidsynth.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "mci/fluid_library.h"
 
 namespace tublo::mci {
 namespace {
@@ -19,7 +20,11 @@ bool is_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool usable_soundfont(const std::string& path) { return is_file(path) && fluid_is_soundfont(path.c_str()); }
+// Asking FluidSynth loads it: the search runs only when a sequencer opens.
+bool usable_soundfont(const std::string& path) {
+    const FluidSynth* fl = fluidsynth();
+    return fl && is_file(path) && fl->fluid_is_soundfont(path.c_str());
+}
 
 // The .sf2 files of one folder, sorted by name.
 std::vector<std::string> soundfonts_in(const char* folder) {
@@ -50,30 +55,6 @@ std::string find_soundfont() {
             if (usable_soundfont(base + name)) return base + name;
     }
     return std::string();
-}
-
-std::string find_file_any_case(const std::string& windows_path) {
-    std::string path = windows_path;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty()) return std::string();
-    if (is_file(path)) return path;
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, name.c_str()) == 0) {
-                const std::string candidate = slash == std::string::npos ? e->d_name : folder + e->d_name;
-                if (is_file(candidate)) {
-                    found = candidate;
-                    break;
-                }
-            }
-        }
-        closedir(dir);
-    }
-    return found;
 }
 
 }  // namespace tublo::mci
