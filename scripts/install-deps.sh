@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tublo needs to build, play and test, skipping those already
-# present. Needs root (or sudo) only when something is missing.
+# present; with --package also what scripts/package.sh needs to make and check the Debian
+# package. Needs root (or sudo) only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
   xvfb xauth x11-utils xdotool imagemagick
+  desktop-file-utils appstream man-db
 )
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
