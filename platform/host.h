@@ -3,6 +3,7 @@
 // hosts/headless (virtual clock, scripted keys, captured frames and audio, fault
 // injection, the trace). Exactly one is linked into a program; nothing above knows which.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace host {
@@ -38,9 +39,20 @@ struct WindowOptions {
 };
 void set_window_options(const WindowOptions& options);
 
-// Shows one 640x480 frame of 0x00RRGGBB pixels, rows top-down, pitch 640. The sdl host
-// waits for the display's vertical refresh here; that paces the game.
-void present(const uint32_t* xrgb);
+// The frame the next picture is written into: 640x480 pixels of 0x00RRGGBB (the top
+// byte zero), rows top-down, row y at `pixels + y * pitch / 4`. The host owns the memory
+// (sdl: the locked streaming texture; headless: its captured frame). Null pixels: there is
+// nothing to show it on (no window yet); the layer then writes nothing.
+struct FrameBuffer {
+    uint32_t* pixels;
+    std::ptrdiff_t pitch;  // bytes from one row to the next: a multiple of 4, at least 640 * 4
+};
+// Flip calls these once per frame, in this order and with nothing between them:
+// frame_buffer() hands out the frame, the layer writes every pixel of it, present() shows
+// it. What the frame holds when handed out is undefined (not necessarily the last picture).
+// The sdl host waits for the display's vertical refresh in present(); that paces the game.
+FrameBuffer frame_buffer();
+void present();
 
 // Reads the machine's events and key states; called by the layer's message functions.
 void pump_events();

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tublo needs to build, play and test, skipping those already
-# present; with --package also what scripts/package.sh needs to make and check the Debian
-# package. Needs root (or sudo) only when something is missing.
+# present; with arguments, those packages instead. Needs root (or sudo) only when something
+# is missing.
 set -euo pipefail
 
-packages=(
+default_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfluidsynth-dev libsndfile1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,9 +12,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   desktop-file-utils appstream man-db
 )
-if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev lintian)
-fi
+packages=("${default_packages[@]}")
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

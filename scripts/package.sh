@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh" --package
+"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" dpkg-dev lintian
 BUILD_DIR=$build "$root/scripts/build.sh" "$@"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB >/dev/null)

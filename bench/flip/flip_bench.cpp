@@ -28,7 +28,8 @@ void BM_Convert(benchmark::State& state) {
     std::vector<uint32_t> palette(256), out(640 * 480);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101;
     for (auto _ : state) {
-        tublo::ddraw::convert_to_xrgb(pixels.data(), pitch, 640, 480, bpp, palette.data(), out.data());
+        tublo::ddraw::convert_to_xrgb(pixels.data(), pitch, 640, 480, bpp, palette.data(), out.data(),
+                                      640 * 4);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -144,16 +144,18 @@ TEST_P(Equivalence, RandomConversionsMatchTheModel) {
         const int pitch = w * b + int(rng() % 3) * 4;
         std::vector<uint8_t> in(size_t(pitch) * h);  // exact size: a read past it is caught by ASan
         for (auto& v : in) v = uint8_t(rng());
-        std::vector<uint32_t> out(size_t(w) * h), want(size_t(w) * h);
+        // The frame's rows may have room after them (the sdl host's texture): it stays untouched.
+        const int out_w = w + int(rng() % 3) * 4;
+        std::vector<uint32_t> out(size_t(out_w) * h, 0xDEADBEEF), want(size_t(out_w) * h, 0xDEADBEEF);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const uint32_t v = ld(in.data() + y * pitch + x * b, b);
-                want[y * w + x] = bpp == 8    ? pal[v]
-                                  : bpp == 16 ? tublo::ddraw::rgb_from_565(v)
-                                              : v & 0xFFFFFF;
+                want[y * out_w + x] = bpp == 8    ? pal[v]
+                                      : bpp == 16 ? tublo::ddraw::rgb_from_565(v)
+                                                  : v & 0xFFFFFF;
             }
-        tublo::ddraw::convert_to_xrgb(in.data(), pitch, w, h, bpp, pal.data(), out.data());
-        ASSERT_EQ(out, want) << w << "x" << h << " pitch " << pitch;
+        tublo::ddraw::convert_to_xrgb(in.data(), pitch, w, h, bpp, pal.data(), out.data(), out_w * 4);
+        ASSERT_EQ(out, want) << w << "x" << h << " pitch " << pitch << " frame pitch " << out_w * 4;
     }
 }
 

@@ -79,7 +79,7 @@ TEST(FrameConversion, SixteenBitTablesAgreeWithThe565RuleForEveryValue) {
     for (uint32_t v = 0; v < 65536; ++v) all[v] = uint16_t(v);
     std::vector<uint32_t> out(65536);
     tublo::ddraw::convert_to_xrgb(reinterpret_cast<const uint8_t*>(all.data()), 512, 256, 256, 16, nullptr,
-                                  out.data());
+                                  out.data(), 256 * 4);
     int wrong = 0;
     for (uint32_t v = 0; v < 65536; ++v) wrong += out[v] != tublo::ddraw::rgb_from_565(v);
     EXPECT_EQ(wrong, 0);

@@ -9,10 +9,6 @@
 
 #include "host.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // The window and message layer keeps state across runs of WinMain; reset() clears it too.
 // Weak, so a program that never links the layer's window functions still links.
 namespace tublo::win32 {
@@ -193,25 +189,9 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { g.cursor = visible; }
 
-void present(const uint32_t* xrgb) {
-    if (!xrgb) return;
-#if defined(__SSE2__)
-    // Streaming stores: the copy is only read back by the driver, so it need not take the
-    // cache the next frame's drawing wants.
-    __m128i* out = reinterpret_cast<__m128i*>(g_frame);
-    const __m128i* in = reinterpret_cast<const __m128i*>(xrgb);
-    for (size_t i = 0; i < sizeof g_frame / 16; i += 4) {
-        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
-        _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
-        _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
-        _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
-    }
-    _mm_sfence();
-#else
-    std::memcpy(g_frame, xrgb, sizeof g_frame);
-#endif
-    g.presented = true;
-}
+// The layer converts straight into the captured frame, so the driver reads what Flip wrote.
+FrameBuffer frame_buffer() { return {g_frame, kWidth * 4}; }
+void present() { g.presented = true; }
 
 void pump_events() {}
 

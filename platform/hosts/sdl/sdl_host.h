@@ -19,6 +19,7 @@ struct State {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
+    bool frame_locked;      // the texture is locked for the layer to draw the next frame into
     bool vsync;             // the renderer waits for the refresh; otherwise present() paces
     uint64_t next_present;  // performance-counter time the next unsynced present is due
     int vsync_frames;       // presents counted since vsync_since, to catch a vsync that
@@ -55,6 +56,10 @@ void read_keys();
 void map_letters();
 
 void toggle_fullscreen();
+
+// Ends the layer's writing into the frame texture (sdl_frame.cpp); false when no frame was
+// handed out, so there is nothing new to show.
+bool unlock_frame();
 
 // Gamepads (sdl_gamepad.cpp): started with the video; pump_events hands each
 // controller event to on_pad_event, and read_keys lets read_pads add the pads' keys to

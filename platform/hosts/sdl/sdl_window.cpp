@@ -211,6 +211,7 @@ void set_window_options(const WindowOptions& options) {
 }
 
 void destroy_window() {
+    sdl_host::unlock_frame();
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
@@ -233,9 +234,8 @@ void show_cursor(bool visible) {
     if (state.video_ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void present(const uint32_t* xrgb) {
-    if (!state.renderer || !xrgb) return;
-    SDL_UpdateTexture(state.texture, nullptr, xrgb, sdl_host::kFrameWidth * 4);
+void present() {
+    if (!state.renderer || !sdl_host::unlock_frame()) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     SDL_Rect target = sdl_host::fit_frame(w, h);

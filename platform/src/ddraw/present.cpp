@@ -2,7 +2,7 @@
 // a table, eight indices per load. 16 bits: eight pixels per SSE2 step, each channel
 // widened by a multiply; the two 256-entry byte tables do the rest of a row. 24 bits:
 // SSSE3 byte shuffles where the processor has them, else four pixels from three 32-bit
-// words. 32 bits: no conversion when every X byte is zero, else a copy that clears them.
+// words. 32 bits: a copy that clears the X bytes.
 #include "present.h"
 
 #include <array>
@@ -133,56 +133,32 @@ void row_32(const uint8_t* in, int width, uint32_t* out) {
     for (; x < width; ++x) out[x] = load32(in + 4 * x) & 0x00FFFFFF;
 }
 
-// True when none of `count` 32-bit pixels has a bit set in its X byte.
-bool x_bytes_clear(const uint8_t* p, size_t count) {
-    size_t i = 0;
-    uint32_t any = 0;
-#ifdef TUBLO_X86
-    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8) {
-        a = _mm_or_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i)));
-        b = _mm_or_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i + 16)));
-    }
-    const __m128i x = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi32(static_cast<int>(0xFF000000)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) != 0xFFFF) return false;
-#endif
-    for (; i < count; ++i) any |= load32(p + 4 * i);
-    return (any & 0xFF000000) == 0;
-}
-
 }  // namespace
 
-const uint32_t* present_frame(const uint8_t* top, std::ptrdiff_t pitch, int width, int height, int bpp,
-                              const uint32_t* palette, uint32_t* scratch) {
-    if (bpp == 32 && pitch == std::ptrdiff_t(width) * 4 && x_bytes_clear(top, size_t(width) * height))
-        return reinterpret_cast<const uint32_t*>(top);
-    convert_to_xrgb(top, pitch, width, height, bpp, palette, scratch);
-    return scratch;
-}
-
 void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int height, int bpp,
-                     const uint32_t* palette, uint32_t* out) {
+                     const uint32_t* palette, uint32_t* out, std::ptrdiff_t out_pitch) {
+    const std::ptrdiff_t step = out_pitch / 4;
     switch (bpp) {
         case 8:
-            for (int y = 0; y < height; ++y, top += pitch, out += width) row_8(top, width, palette, out);
+            for (int y = 0; y < height; ++y, top += pitch, out += step) row_8(top, width, palette, out);
             break;
         case 16: {
             const Tables565& t = tables_565();
-            for (int y = 0; y < height; ++y, top += pitch, out += width) row_16(top, width, t, out);
+            for (int y = 0; y < height; ++y, top += pitch, out += step) row_16(top, width, t, out);
             break;
         }
         case 24:
 #ifdef TUBLO_X86
             if (cpu_has_ssse3()) {
-                for (int y = 0; y < height; ++y, top += pitch, out += width) row_24_ssse3(top, width, out);
+                for (int y = 0; y < height; ++y, top += pitch, out += step) row_24_ssse3(top, width, out);
                 break;
             }
 #endif
-            for (int y = 0; y < height; ++y, top += pitch, out += width) row_24_words(top, width, out);
+            for (int y = 0; y < height; ++y, top += pitch, out += step) row_24_words(top, width, out);
             break;
         default:
             // The X byte is whatever a Lock left there; the host is promised zero.
-            for (int y = 0; y < height; ++y, top += pitch, out += width) row_32(top, width, out);
+            for (int y = 0; y < height; ++y, top += pitch, out += step) row_32(top, width, out);
             break;
     }
 }

@@ -33,13 +33,10 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
     if (!surface) return nullptr;
     try {
         surface->pixels_.assign(static_cast<size_t>(surface->pitch_) * height, 0);
-        if (role == Role::Primary) {
-            surface->frame_.assign(static_cast<size_t>(width) * height, 0);
-            if (with_back_buffer) {
-                surface->back_ = new Surface(Role::BackBuffer, width, height, bpp, system_memory);
-                surface->back_->pixels_.assign(surface->pixels_.size(), 0);
-                register_surface(surface->back_);
-            }
+        if (role == Role::Primary && with_back_buffer) {
+            surface->back_ = new Surface(Role::BackBuffer, width, height, bpp, system_memory);
+            surface->back_->pixels_.assign(surface->pixels_.size(), 0);
+            register_surface(surface->back_);
         }
     } catch (const std::bad_alloc&) {
         delete surface->back_;  // never registered when its pixels failed
@@ -258,8 +255,12 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD) {
     if (lost_ || back_->lost_) return DDERR_SURFACELOST;
     if (busy() || back_->busy()) return DDERR_SURFACEBUSY;
     const uint32_t* palette = palette_ ? palette_->table().colors : gdi::default_palette().colors;
-    const uint8_t* pixels = back_->pixels_.data();
-    host::present(present_frame(pixels, pitch_, width_, height_, bpp_, palette, frame_.data()));
+    // Straight into the host's frame: one pass over the pixels, no copy of our own.
+    const host::FrameBuffer frame = host::frame_buffer();
+    if (frame.pixels)
+        convert_to_xrgb(back_->pixels_.data(), pitch_, width_, height_, bpp_, palette, frame.pixels,
+                        frame.pitch);
+    host::present();
     // The buffers trade places; both have the same size, so this moves no pixels.
     pixels_.swap(back_->pixels_);
     return DD_OK;

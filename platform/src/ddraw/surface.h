@@ -73,9 +73,7 @@ private:
     bool has_source_key_ = false;
     DDCOLORKEY source_key_{};
     Palette* palette_ = nullptr;
-    Surface* back_ = nullptr;      // primary only: owned, dies with it
-    std::vector<uint32_t> frame_;  // primary only: the back buffer as 0x00RRGGBB for the host
-                                   // (unused while a 32-bit back buffer already is that)
+    Surface* back_ = nullptr;  // primary only: owned, dies with it
 };
 
 }  // namespace tublo::ddraw

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "host.h"
 
@@ -27,13 +27,18 @@ TEST(Pacing, SoftwareRendererIsHeldNearSixtyFramesASecond) {
     EXPECT_STREQ(info.name, "software");
     ASSERT_NE(info.flags & SDL_RENDERER_PRESENTVSYNC, 0u) << "the renderer no longer claims vsync";
 
-    std::vector<uint32_t> frame(640 * 480, 0x204060);
     auto run = [&](uint32_t ms) {
         int presents = 0;
         uint32_t until = host::ticks() + ms;
         while (host::ticks() < until) {
             host::pump_events();
-            host::present(frame.data());
+            const host::FrameBuffer frame = host::frame_buffer();
+            if (!frame.pixels) {
+                ADD_FAILURE() << "no frame to draw into";
+                return presents;
+            }
+            for (int y = 0; y < 480; ++y) std::fill_n(frame.pixels + y * frame.pitch / 4, 640, 0x204060u);
+            host::present();
             ++presents;
         }
         return presents;

@@ -1,0 +1,186 @@
+// The web host: the game in a browser page (tublo.html). The frame goes to the 2D canvas
+// #canvas (640x480 backing store, scaled by the page's CSS), keys are read by physical
+// key (KeyboardEvent.code), the mixer is pulled a little ahead of Web Audio's clock at every
+// frame, frames wait for requestAnimationFrame and message boxes for OK or Enter; the
+// waits suspend the game's own loop through ASYNCIFY. One thread; no fault injection.
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "host.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kMixChunk = 1024;     // stereo frames mixed per call of the mixer
+constexpr int kMaxMixFrames = 8820;  // never more than 0.2 s in one go, after a stall
+
+struct State {
+    host::Events events;
+    bool window;
+    bool presented;  // a frame was shown since the last frame_starting
+    bool keys[256];
+    host::MixFunction mix;
+    void* mix_user;
+    int16_t mixed[kMixChunk * 2];
+    uint32_t frame[kWidth * kHeight];  // the layer's frame, then the canvas's pixels
+} state;
+
+// clang-format off
+EM_JS(void, js_start_page, (const char* title), {
+    const T = Module.tubloPage;
+    document.title = UTF8ToString(title);
+    T.windowOpen = true;
+});
+
+// Writes the key table: a key counts as down while held, and until this read after a
+// tap that began and ended between two reads.
+EM_JS(void, js_read_keys, (bool* out), {
+    const T = Module.tubloPage;
+    for (let vk = 0; vk < 256; ++vk) HEAPU8[out + vk] = T.down[vk] | T.pressed[vk];
+    const either = (a, b, generic) => { HEAPU8[out + generic] = HEAPU8[out + a] | HEAPU8[out + b]; };
+    either(0xA0, 0xA1, 0x10);
+    either(0xA2, 0xA3, 0x11);
+    either(0xA4, 0xA5, 0x12);
+    T.pressed.fill(0);
+});
+
+EM_JS(void, js_put_frame, (const uint32_t* rgba), {
+    const T = Module.tubloPage;
+    T.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+    T.context.putImageData(T.image, 0, 0);
+    if (!T.framesShown++) T.firstFrameMs = performance.now();
+});
+
+EM_ASYNC_JS(void, js_next_animation_frame, (), {
+    await new Promise(resolve => requestAnimationFrame(resolve));
+});
+
+EM_ASYNC_JS(void, js_message_box, (const char* caption, const char* text), {
+    await Module.tubloPage.messageBox(UTF8ToString(caption), UTF8ToString(text));
+});
+
+EM_JS(void, js_window_closed, (), { Module.tubloPage.ended(); });
+EM_JS(bool, js_page_visible, (), { return !document.hidden; });
+EM_JS(int, js_screen_width, (), { return screen.width | 0; });
+EM_JS(int, js_screen_height, (), { return screen.height | 0; });
+EM_JS(void, js_show_cursor, (bool visible), {
+    Module.tubloPage.canvas.style.cursor = visible ? "default" : "none";
+});
+EM_JS(bool, js_audio_open, (), { return Module.tubloAudio.open(); });
+EM_JS(void, js_audio_close, (), { Module.tubloAudio.close(); });
+EM_JS(int, js_audio_wanted, (), { return Module.tubloAudio.wanted(); });
+EM_JS(void, js_audio_push, (const int16_t* stereo, int frames), { Module.tubloAudio.push(stereo, frames); });
+// clang-format on
+
+// Keeps Web Audio's queue a little ahead of its clock: mixes what it will need next.
+void feed_audio() {
+    if (!state.mix) return;
+    int wanted = js_audio_wanted();
+    if (wanted > kMaxMixFrames) wanted = kMaxMixFrames;
+    while (wanted > 0) {
+        const int n = wanted < kMixChunk ? wanted : kMixChunk;
+        state.mix(state.mixed, n, state.mix_user);
+        js_audio_push(state.mixed, n);
+        wanted -= n;
+    }
+}
+
+}  // namespace
+
+namespace host {
+
+void set_events(const Events& events) { state.events = events; }
+
+bool create_window(const char* title, const IconImage*) {
+    js_start_page(title ? title : "");
+    state.window = true;
+    return true;
+}
+
+void destroy_window() {
+    if (!state.window) return;
+    state.window = false;
+    js_window_closed();
+}
+
+bool window_shown() { return state.window && js_page_visible(); }
+
+void screen_size(int* width, int* height) {
+    if (width) *width = js_screen_width();
+    if (height) *height = js_screen_height();
+}
+
+void show_cursor(bool visible) { js_show_cursor(visible); }
+
+// The layer writes 0x00RRGGBB words here; present() turns them, in place, into the
+// canvas's R, G, B, A bytes.
+FrameBuffer frame_buffer() {
+    if (!state.window) return {nullptr, 0};
+    return {state.frame, kWidth * 4};
+}
+
+void present() {
+    if (!state.window) return;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const uint32_t p = state.frame[i];
+        state.frame[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    }
+    js_put_frame(state.frame);
+    feed_audio();
+    js_next_animation_frame();
+    state.presented = true;
+}
+
+void pump_events() { js_read_keys(state.keys); }
+
+void idle() {}
+
+// A frame that shows nothing (a failed flip) must still give the page its turn, or the
+// loop would never let the browser run.
+void frame_starting() {
+    if (!state.presented) {
+        feed_audio();
+        js_next_animation_frame();
+    }
+    state.presented = false;
+}
+
+void wait_events(int max_ms) {
+    feed_audio();
+    emscripten_sleep(static_cast<unsigned>(max_ms > 0 ? max_ms : 0));
+}
+
+bool key_down(int vk) { return vk >= 0 && vk < 256 && state.keys[vk]; }
+
+uint32_t ticks() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
+
+void message_box(const char* caption, const char* text) { js_message_box(caption ? caption : "", text ? text : ""); }
+
+void debug_output(const char* text) {
+    if (text) std::fputs(text, stderr);
+}
+
+bool audio_open(MixFunction mix, void* user) {
+    if (!mix || !js_audio_open()) return false;
+    state.mix = mix;
+    state.mix_user = user;
+    return true;
+}
+
+void audio_close() {
+    if (!state.mix) return;
+    js_audio_close();
+    state.mix = nullptr;
+    state.mix_user = nullptr;
+}
+
+// One thread: the mixer only runs from feed_audio, never while the layer changes its state.
+void audio_lock() {}
+void audio_unlock() {}
+
+bool should_fail(const char*) { return false; }
+bool trace_enabled() { return false; }
+void trace(const char*) {}
+
+}  // namespace host
