@@ -11,8 +11,8 @@ BUILD_DIR=$build "$root/scripts/build.sh" "$@"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/package/tublo_*.deb)
-lintian --fail-on error "$deb" || {
-    echo "lintian found errors in $deb"
+lintian --fail-on error "$deb" >&2 || {
+    echo "lintian found errors in $deb" >&2
     exit 1
 }
 echo "$deb"

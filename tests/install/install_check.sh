@@ -5,12 +5,22 @@
 # are crisp whole-factor scalings, the manual page reads cleanly, and that the installed
 # program started from / shows its title and ends with exit code 0 on a window close.
 #
-#   install_check.sh --cmake BUILD_DIR WORK_DIR TOOLS...
-#   install_check.sh --deb PACKAGE.deb WORK_DIR TOOLS...
-# TOOLS: SMOKE_SH GOLDEN_DIR X_CLOSE_WINDOW SOURCE_DIR
+#   install_check.sh --cmake BUILD_DIR WORK_DIR      cmake --install of that build
+#   install_check.sh --deb PACKAGE BUILD_DIR WORK_DIR  dpkg -x of the package
+# BUILD_DIR also gives the window-closing helper (tests/support/x_close_window).
 # Exits 77 (skipped, saying why) when a tool is missing; under CI=true that is a failure.
 set -u
-mode=$1 what=$2 work=$3 smoke=$4 golden=$5 close_tool=$6 source=$7
+source=$(cd "$(dirname "$0")/../.." && pwd)
+smoke=$source/tests/smoke/smoke.sh
+golden=$(dirname "$(find "$source/tests" -path '*/golden/title-*.png' | head -n 1)")
+mode=${1:-}
+if [ "$mode" = "--deb" ]; then
+    package=${2:-} build=${3:-} work=${4:-}
+else
+    build=${2:-} work=${3:-}
+fi
+[ -n "$work" ] || { echo "usage: install_check.sh --cmake BUILD_DIR WORK_DIR | --deb PACKAGE BUILD_DIR WORK_DIR"; exit 2; }
+close_tool=$build/tests/support/x_close_window
 id=io.github.tublo.Tublo
 
 skip() {
@@ -22,6 +32,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
+[ -x "$close_tool" ] || skip "$close_tool is not built"
 for tool in desktop-file-validate appstreamcli identify convert compare man gzip readelf; do
     command -v "$tool" >/dev/null ||
         skip "$tool is not installed (Debian packages desktop-file-utils appstream imagemagick man-db binutils)"
@@ -32,15 +43,15 @@ mkdir -p "$work"
 case $mode in
     --cmake)
         prefix=$work/prefix bindir=bin
-        cmake --install "$what" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+        cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
         ;;
     --deb)
         command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
-        dpkg-deb -x "$what" "$work/root" || exit 1
+        dpkg-deb -x "$package" "$work/root" || exit 1
         prefix=$work/root/usr bindir=games
         ;;
     *)
-        echo "usage: install_check.sh --cmake BUILD_DIR | --deb PACKAGE WORK_DIR SMOKE GOLDEN CLOSE SOURCE"
+        echo "usage: install_check.sh --cmake BUILD_DIR WORK_DIR | --deb PACKAGE BUILD_DIR WORK_DIR"
         exit 2
         ;;
 esac
