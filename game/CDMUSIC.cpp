@@ -6,7 +6,7 @@
 
 #include "CDMUSIC.h"
 
-MCI_OPEN_PARMS m_MCIOpen;
+MCI_OPEN_PARMSA m_MCIOpen;  // narrow: the neutral name widens with UNICODE
 MCI_STATUS_PARMS m_MCIStatus;
 short m_nNumberOfTracks;
 short m_nTrackLength[100];

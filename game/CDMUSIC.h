@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-extern MCI_OPEN_PARMS m_MCIOpen;      // shared by the three routines; wDeviceID of the last open
+extern MCI_OPEN_PARMSA m_MCIOpen;     // shared by the three routines; wDeviceID of the last open
 extern MCI_STATUS_PARMS m_MCIStatus;  // ReadCD's queries
 extern short m_nNumberOfTracks;       // tracks counted by the last ReadCD, at most 10
 extern short m_nTrackLength[100];     // seconds of track t at index t - 1

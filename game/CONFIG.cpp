@@ -2,6 +2,7 @@
 // monsters, pickups). Both files are read in text mode through _open/_read, so CR LF and LF
 // lines read alike and a 0x1A byte ends the data. Settings lines longer than 129 characters
 // are read in pieces; tile rows longer than the grid's 100 columns lose the extra codes.
+#include <fcntl.h>
 #include <io.h>
 
 #include <climits>

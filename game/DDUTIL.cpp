@@ -117,7 +117,8 @@ IDirectDrawPalette* DDLoadPalette(IDirectDraw* pdd, LPCSTR szBitmap) {
     HMODULE hModule = GetModuleHandleA(NULL);
     HRSRC hRes;
     HFILE fh;
-    if (szBitmap != NULL && (hRes = FindResourceA(hModule, szBitmap, RT_BITMAP)) != NULL) {
+    // Resource type 2 is RT_BITMAP, spelt narrow: the neutral macro widens with UNICODE.
+    if (szBitmap != NULL && (hRes = FindResourceA(hModule, szBitmap, MAKEINTRESOURCEA(2))) != NULL) {
         // A resource may carry a longer info header: its table starts biSize bytes in.
         const BYTE* lpData = (const BYTE*)LockResource(LoadResource(hModule, hRes));
         DWORD size = SizeofResource(hModule, hRes);

@@ -7,6 +7,8 @@
 #include <mmsystem.h>
 #include <dsound.h>
 
+#include <cstdint>
+
 #define DS_NUMSOUNDS 4
 
 // ---- Sound objects (empty until DS_Init / the loaders; cleared by DS_Fini) ---------------

@@ -3,6 +3,7 @@
 // text. BltFast never clips, so every routine cuts its rectangles by hand; nothing allocates.
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include <windows.h>
 #include <ddraw.h>
@@ -11,28 +12,33 @@
 
 // The one rule for every copy into the back buffer and for the flip: a busy blitter is
 // asked again; a lost surface restores everything and this operation is dropped, not
-// reissued; any other failure just leaves the element out of this frame.
-static HRESULT RunWithRetry(bool flip, LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcRect, DWORD flags) {
+// reissued; any other failure just leaves the element out of this frame. True: ask again.
+static bool RetryAfter(HRESULT ddrval) {
+    if (ddrval == DDERR_SURFACELOST) DD_RestoreAll();
+    return ddrval == DDERR_WASSTILLDRAWING;
+}
+
+// Copies rcRect of source to (x, y) in the back buffer under the retry rule.
+static HRESULT BlitWithRetry(LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcRect, DWORD flags) {
     HRESULT ddrval;
 
     if (lpDDSPrimary == NULL || lpDDSBack == NULL) return DDERR_INVALIDOBJECT;  // display gone
-    if (!flip && source == NULL) return DDERR_INVALIDPARAMS;                    // sheet not loaded
-    while (1) {
-        if (flip)
-            ddrval = lpDDSPrimary->Flip(NULL, 0);
-        else
-            ddrval = lpDDSBack->BltFast((DWORD)x, (DWORD)y, source, rcRect, flags);
-        if (ddrval == DD_OK) return ddrval;
-        if (ddrval == DDERR_SURFACELOST) {
-            DD_RestoreAll();
-            return ddrval;
-        }
-        if (ddrval != DDERR_WASSTILLDRAWING) return ddrval;
-    }
+    if (source == NULL) return DDERR_INVALIDPARAMS;                             // sheet not loaded
+    do {
+        ddrval = lpDDSBack->BltFast((DWORD)x, (DWORD)y, source, rcRect, flags);
+    } while (RetryAfter(ddrval));
+    return ddrval;
 }
 
-static HRESULT BlitWithRetry(LPDIRECTDRAWSURFACE source, int x, int y, RECT* rcRect, DWORD flags) {
-    return RunWithRetry(false, source, x, y, rcRect, flags);
+// Shows the back buffer under the retry rule; a lost flip is not flipped again.
+static HRESULT FlipWithRetry() {
+    HRESULT ddrval;
+
+    if (lpDDSPrimary == NULL || lpDDSBack == NULL) return DDERR_INVALIDOBJECT;  // display gone
+    do {
+        ddrval = lpDDSPrimary->Flip(NULL, 0);
+    } while (RetryAfter(ddrval));
+    return ddrval;
 }
 
 // The 32x32 cell at column col, row row of a sprite sheet (for walkers: facing, frame).
@@ -57,7 +63,7 @@ static void DrawSpriteCut(LPDIRECTDRAWSURFACE sheet, RECT* rcRect, int worldx, i
     BlitWithRetry(sheet, sx, y, rcRect, DDBLTFAST_SRCCOLORKEY);
 }
 
-void FlipScreen() { RunWithRetry(true, NULL, 0, 0, NULL, 0); }
+void FlipScreen() { FlipWithRetry(); }
 
 void DrawTiles(int posx, int posy, int x1, int y1, int x2, int y2) {
     RECT rcRect;
@@ -186,9 +192,12 @@ void DrawStatus() {
     DrawStatusCell(4 + player.currentweapon, 560);
 }
 
+// Every call the game makes has the four arguments of its own DrawTextA, which returns
+// nothing; were a call to resolve to the Win32 one (an int), this would fail to compile.
+static_assert(std::is_void<decltype(DrawTextA(0, 0, "", 0))>::value, "the game's DrawTextA");
+
 void DrawTextA(int x, int y, const char* string, int size) {
     RECT rcRect;
-    HRESULT ddrval;
     int i, c, row, col;
 
     for (i = 0; i < size; i++) {
@@ -207,7 +216,6 @@ void DrawTextA(int x, int y, const char* string, int size) {
         rcRect.right = 16 * col + 16;
         rcRect.bottom = 16 * row + 16;
         // A character off the screen is refused; those before and after it still show.
-        ddrval = BlitWithRetry(lpDDSFont, x + 16 * i, y, &rcRect, DDBLTFAST_SRCCOLORKEY);
-        (void)ddrval;
+        BlitWithRetry(lpDDSFont, x + 16 * i, y, &rcRect, DDBLTFAST_SRCCOLORKEY);
     }
 }

@@ -133,8 +133,9 @@ bool DO_Init(HINSTANCE hInstance, int nCmdShow) {
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;
     wc.hInstance = hInstance;
-    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCE(300));
-    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    // Narrow forms throughout: MAKEINTRESOURCE and IDC_ARROW widen in a UNICODE build.
+    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(300));
+    wc.hCursor = LoadCursorA(NULL, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszMenuName = NULL;
     wc.lpszClassName = "TUBLO";
@@ -188,10 +189,12 @@ bool DO_Init(HINSTANCE hInstance, int nCmdShow) {
 
     NumLevels = GetNumberofLevels();
 
-    // The close request goes first, so the program ends through the normal path after the box.
+    // The box goes first and the close request after it: a request already waiting would be
+    // delivered by the box's own modal loop, destroying the window and the box with it before
+    // the player could read why the game ends. The program then ends through the normal path.
     if (!Load_Level(0)) {
-        PostMessageA(main_window_handle, WM_CLOSE, 0, 0);
         DebugMessage("Unable to Load the Level");
+        PostMessageA(main_window_handle, WM_CLOSE, 0, 0);
     }
 
     player.currentlevel = 0;

@@ -97,7 +97,9 @@ void DrawMonsters();
 void DrawBullets();
 void DrawStatus();
 void DrawPickups();
-// Exactly `size` 16x16 font cells from (x, y); a line feed ends the text.
+// Exactly `size` 16x16 font cells from (x, y); a line feed ends the text. The game's own
+// routine: it overloads the Win32 DrawTextA (device context, text, length, rectangle, format),
+// which takes five arguments and returns int, so no four-argument call can reach that one.
 void DrawTextA(int x, int y, const char* string, int size);  // const: callers pass literals
 
 // ---- Sequencer music (tublo.cpp) ------------------------------------------------------------

@@ -47,7 +47,7 @@ sources=("$obj/resource_table.cpp")
 while IFS= read -r f; do sources+=("$f"); done < <(
   find "$root/game" "$root/platform/src" "$web" -name '*.cpp' | sort)
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror
-       -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src" -I"$root/game")
+       -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src")
 objects=()
 todo=()
 for s in "${sources[@]}"; do
@@ -76,7 +76,7 @@ for f in levels.dat tublo.ini tublo.aud tublo.wav TUBLO.MID; do
 done
 em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
-  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 \
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
   --pre-js "$web/page.js" "${data[@]}"
 cp "$web/tublo.html" "$out/tublo.html"
 

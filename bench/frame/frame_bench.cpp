@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include "headless.h"
+#include "level_writer.h"
+#include "temp_folder.h"
 #include "tublo.h"
 #include "world_setup.h"
 
@@ -49,8 +51,8 @@ void Restore(const World& w) {
 }
 
 void BM_GameFrame(benchmark::State& state) {
-    world_setup::WorkDir dir;
-    dir.write("levels.dat", world_setup::FlatLevels(3));
+    tublo_test::WorkingFolder dir;
+    dir.write("levels.dat", tublo_test::FlatLevels(3));
     world_setup::Settings s;
     s.bpp = static_cast<int>(state.range(0));
     dir.write("tublo.ini", s.text());

@@ -1,9 +1,9 @@
 // The Win32 subset Tublo uses: base types, windows and messages, keyboard, time, message
 // boxes, debug output, GDI bitmaps and device contexts, resources and the old _l file calls.
 // Declared by us from what the game calls; implemented in platform/src over a host.
+// It includes no library header (its types are built from the compiler's own), so a source
+// that needs <cstdint>, which the real header never brings, must include it itself.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 
 // ---- Calling conventions and base types -------------------------------------------------
 #define WINAPI
@@ -16,18 +16,18 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef unsigned short WORD;
-typedef uint32_t DWORD;
-typedef int32_t LONG;
-typedef uint32_t ULONG;
+typedef unsigned int DWORD;  // 32 bits on every target we build for (LP64 and ILP32)
+typedef int LONG;            // Windows' 32-bit long; a host long may be 64 bits
+typedef unsigned int ULONG;
 typedef unsigned int UINT;
 typedef short SHORT;
 typedef char CHAR;
 typedef int INT;
-typedef intptr_t INT_PTR;
-typedef uintptr_t UINT_PTR;
-typedef intptr_t LONG_PTR;
-typedef uintptr_t ULONG_PTR;
-typedef uintptr_t DWORD_PTR;
+typedef __INTPTR_TYPE__ INT_PTR;  // the compiler's intptr_t and uintptr_t
+typedef __UINTPTR_TYPE__ UINT_PTR;
+typedef __INTPTR_TYPE__ LONG_PTR;
+typedef __UINTPTR_TYPE__ ULONG_PTR;
+typedef __UINTPTR_TYPE__ DWORD_PTR;
 typedef ULONG_PTR SIZE_T;
 typedef LONG HRESULT;
 typedef DWORD COLORREF;

@@ -12,7 +12,7 @@
 set -u
 source=$(cd "$(dirname "$0")/../.." && pwd)
 smoke=$source/tests/smoke/smoke.sh
-golden=$(dirname "$(find "$source/tests" -path '*/golden/title-*.png' | head -n 1)")
+golden=$source/tests/tools/replay/golden
 mode=${1:-}
 if [ "$mode" = "--deb" ]; then
     package=${2:-} build=${3:-} work=${4:-}

@@ -4,7 +4,7 @@
 set -euo pipefail
 game_dir=${1:?usage: check_game_includes.sh GAME_DIR}
 
-api='windows|ddraw|dsound|mmsystem|io'
+api='windows|ddraw|dsound|mmsystem|io|fcntl'
 # C++ headers have no extension; the C headers the game may use are listed.
 c_headers='assert|ctype|errno|float|limits|math|stdarg|stddef|stdint|stdio|stdlib|string|time|stdbool'
 

@@ -174,12 +174,12 @@ void on_idle(void* user) {
 const char* kHeader =
     "# A whole game of Tublo, recorded: from the title screen through levels 0, 1 and 2 of the\n"
     "# shipped data/levels.dat to the closing message, then R for a new game. One game tick runs\n"
-    "# per frame (step = targetmspf of data/tublo.ini). tests/replay/play_test.cpp replays it and\n"
-    "# checks its state checkpoints and its shots against tests/replay/golden/play-*.png.\n"
+    "# per frame (step = targetmspf of data/tublo.ini). tests/tools/replay/play_test.cpp replays it and\n"
+    "# checks its state checkpoints and its shots against tests/tools/replay/golden/play-*.png.\n"
     "# Written by tools/autoplay (see its README.md); when the levels change, regenerate it from\n"
     "# the project root and then the golden images:\n"
-    "#   <build>/tools/autoplay/tublo-autoplay --dir data tests/replay/playthrough.txt\n"
-    "#   TUBLO_UPDATE_GOLDEN=1 <build>/tests/replay/replay_tests --gtest_filter='Playthrough*'\n";
+    "#   <build>/tools/autoplay/tublo-autoplay --dir data tests/tools/replay/playthrough.txt\n"
+    "#   TUBLO_UPDATE_GOLDEN=1 <build>/tests/tools/replay/replay_tests --gtest_filter='Playthrough*'\n";
 
 bool write_script(const Bot& bot, const std::string& path) {
     std::vector<Event> events = bot.events;

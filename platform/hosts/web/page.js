@@ -5,10 +5,26 @@
 (function () {
   // The sequencer looks for its SoundFont as a file: it stands here by name, empty; the
   // MIDI code below fetches the real one from the server when it is first loaded.
+  // tublo.html?levels=URL&ini=URL plays another levels.dat or tublo.ini (a level maker's,
+  // or the browser test's) in place of the shipped one, once the data has arrived.
   Module.preRun = [].concat(Module.preRun || [], () => {
     FS.mkdir("/soundfont");
     FS.writeFile("/soundfont/TimGM6mb.sf2", "");
     ENV.TUBLO_SOUNDFONT = "/soundfont/TimGM6mb.sf2";
+    const query = new URLSearchParams(location.search);
+    for (const replaced of [["levels", "/levels.dat"], ["ini", "/tublo.ini"]]) {
+      const key = replaced[0], file = replaced[1], url = query.get(key);
+      if (!url) continue;
+      addRunDependency("tublo " + key);
+      fetch(url).then((r) => r.arrayBuffer()).then((bytes) => {
+        const replace = () => {
+          if (!FS.analyzePath(file).exists) return setTimeout(replace, 5); // the data is not in yet
+          FS.writeFile(file, new Uint8Array(bytes));
+          removeRunDependency("tublo " + key);
+        };
+        replace();
+      });
+    }
   });
 
   const canvas = document.getElementById("canvas");
@@ -223,7 +239,7 @@
   }
 
   const M = (Module.tubloMidi = {
-    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "",
+    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "", peak: 0,
     async fetch(name) {
       try {
         const started = performance.now();
@@ -283,6 +299,7 @@
       for (let i = 0; i < frames; ++i) {
         HEAPF32[(left >> 2) + i * leftStep] = from[2 * i];
         HEAPF32[(right >> 2) + i * rightStep] = from[2 * i + 1];
+        M.peak = Math.max(M.peak, Math.abs(from[2 * i]), Math.abs(from[2 * i + 1]));
       }
     },
   });
@@ -294,5 +311,6 @@
     resetAudioPeak: () => { A.peak = 0; },
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
+    midiPeak: () => M.peak,
   };
 })();

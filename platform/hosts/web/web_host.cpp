@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-constexpr int kMixChunk = 1024;     // stereo frames mixed per call of the mixer
+constexpr int kMixChunk = 1024;      // stereo frames mixed per call of the mixer
 constexpr int kMaxMixFrames = 8820;  // never more than 0.2 s in one go, after a stall
 
 struct State {
@@ -115,6 +115,9 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { js_show_cursor(visible); }
 
+// The page decides the canvas's size and full screen; there is no command line to follow.
+void set_window_options(const WindowOptions&) {}
+
 // The layer writes 0x00RRGGBB words here; present() turns them, in place, into the
 // canvas's R, G, B, A bytes.
 FrameBuffer frame_buffer() {
@@ -157,7 +160,9 @@ bool key_down(int vk) { return vk >= 0 && vk < 256 && state.keys[vk]; }
 
 uint32_t ticks() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
 
-void message_box(const char* caption, const char* text) { js_message_box(caption ? caption : "", text ? text : ""); }
+void message_box(const char* caption, const char* text) {
+    js_message_box(caption ? caption : "", text ? text : "");
+}
 
 void debug_output(const char* text) {
     if (text) std::fputs(text, stderr);

@@ -2,6 +2,7 @@
 // carriage return and stops at a 0x1A byte; binary mode reads bytes as they are) and the
 // old _lopen/_lread/_lclose (always bytes as they are). Reading only. Both share one fixed
 // table of 32 open files; handles start at 3, after the standard streams, as on Windows.
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 

@@ -60,6 +60,20 @@ void reset_queue() {
     g_quit_code = 0;
 }
 
+bool run_modal_loop(HWND owner) {
+    MSG msg;
+    while (take(&msg, nullptr, 0, 0, true)) {
+        if (msg.message == WM_QUIT) {
+            // A modal loop ends on the quit request and posts it again for the main loop.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        DispatchMessageA(&msg);
+        if (owner && !IsWindow(owner)) return false;  // the box went with its owner
+    }
+    return true;
+}
+
 void purge_messages(HWND hwnd) {
     int kept = 0;
     for (int i = 0; i < g_count; ++i)

@@ -1,7 +1,7 @@
 // The small system services: GetSystemMetrics (screen size only), MessageBoxA (one OK
-// button, whatever the style asks), GetAsyncKeyState (the down bit only), GetTickCount,
-// OutputDebugStringA, GetModuleHandleA (the program itself only), and the layer's
-// "not supported" notice, said once per thing.
+// button, whatever the style asks; its modal loop delivers what was already posted),
+// GetAsyncKeyState (the down bit only), GetTickCount, OutputDebugStringA,
+// GetModuleHandleA (the program itself only), and the "not supported" notice, said once.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -64,9 +64,18 @@ int WINAPI GetSystemMetrics(int nIndex) {
     }
 }
 
-int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT) {
+// While a box is up its modal loop delivers what was posted before it: a close request
+// waiting for the owner destroys the owner and the box with it, so nobody ever reads it
+// ("boxgone" in the trace, 0 returned as for a box that failed); a box that survives its
+// loop is shown ("msgbox") and answered by the host.
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
     const char* caption = lpCaption ? lpCaption : "Error";  // Windows' caption for a null one
     const char* text = lpText ? lpText : "";
+    if (!run_modal_loop(hWnd)) {
+        tublo::tracef("boxgone \"%s\" \"%s\"", tublo::c_escape(caption).c_str(),
+                      tublo::c_escape(text).c_str());
+        return 0;
+    }
     tublo::tracef("msgbox \"%s\" \"%s\"", tublo::c_escape(caption).c_str(), tublo::c_escape(text).c_str());
     host::message_box(caption, text);
     return IDOK;

@@ -44,5 +44,11 @@ void reset_notices();
 // ---- Between the window and queue files ------------------------------------------------------
 // Drops every posted message addressed to a window that has just been destroyed.
 void purge_messages(HWND hwnd);
+// The modal loop of a message box, on a host that answers or waits outside the queue:
+// dispatches every message already posted to the thread, in order, as the real box's loop
+// does while it is up. False when the box ended before it could be answered: the owner
+// was destroyed (its owned box with it) or the quit request came (it is posted again).
+// Called by MessageBoxA before the host shows the box.
+bool run_modal_loop(HWND owner);
 
 }  // namespace tublo::win32

@@ -9,7 +9,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
     exit 77
 fi
 export SDL_AUDIODRIVER=dummy
-# In a sanitizer build, the system's display libraries (D-Bus, the GL driver) keep memory
-# until exit, which LeakSanitizer would count against the host.
+# In a sanitizer build the display libraries (D-Bus, the GL driver) keep memory until exit;
+# LeakSanitizer would count it against the program. Leaks of our own are found headless.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"

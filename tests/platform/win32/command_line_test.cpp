@@ -25,9 +25,8 @@ StartOptions parse(std::vector<std::string> words) {
 
 class CommandLine : public ::testing::Test {
 protected:
-    void SetUp() override { tublo_test::make_temp_folder(folder_); }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    tublo_test::TempFolder temp_;
+    const std::filesystem::path& folder_ = temp_.path();
 };
 
 TEST_F(CommandLine, AcceptedForms) {

@@ -81,7 +81,9 @@ int fluid_settings_setstr(fluid_settings_t* s, const char* name, const char* val
     return FLUID_OK;
 }
 
-fluid_synth_t* new_fluid_synth(fluid_settings_t* settings) { return settings ? new fluid_synth_t{settings} : nullptr; }
+fluid_synth_t* new_fluid_synth(fluid_settings_t* settings) {
+    return settings ? new fluid_synth_t{settings} : nullptr;
+}
 void delete_fluid_synth(fluid_synth_t* synth) { delete synth; }
 
 int fluid_synth_sfload(fluid_synth_t* synth, const char* filename, int) {
@@ -90,7 +92,8 @@ int fluid_synth_sfload(fluid_synth_t* synth, const char* filename, int) {
     const char* slash = std::strrchr(filename, '/');
     g_loaded = -1;
     if (!js_midi_fetch(slash ? slash + 1 : filename)) return FLUID_FAILED;
-    for (const auto& e : synth->settings->entries) js_midi_setting(e.name.c_str(), e.kind, e.number, e.value.c_str());
+    for (const auto& e : synth->settings->entries)
+        js_midi_setting(e.name.c_str(), e.kind, e.number, e.value.c_str());
     if (!js_midi_make_synth()) return FLUID_FAILED;
     g_loaded = 1;
     return 1;
@@ -104,8 +107,8 @@ int fluid_synth_all_notes_off(fluid_synth_t* synth, int channel) {
     return synth && g_loaded > 0 ? js_midi_call("_fluid_synth_all_notes_off", channel, 0) : FLUID_FAILED;
 }
 
-int fluid_synth_write_float(fluid_synth_t* synth, int len, void* lout, int loff, int lincr, void* rout, int roff,
-                            int rincr) {
+int fluid_synth_write_float(fluid_synth_t* synth, int len, void* lout, int loff, int lincr, void* rout,
+                            int roff, int rincr) {
     if (!synth || len <= 0 || !lout || !rout) return FLUID_FAILED;
     float* left = static_cast<float*>(lout) + loff;
     float* right = static_cast<float*>(rout) + roff;
@@ -130,8 +133,12 @@ int fluid_player_add_mem(fluid_player_t* p, const void* buffer, unsigned long le
     return p && buffer ? js_midi_add_mem(handle(p), buffer, len) : FLUID_FAILED;
 }
 
-int fluid_player_play(fluid_player_t* p) { return p ? js_midi_call("_fluid_player_play", handle(p), 0) : FLUID_FAILED; }
-int fluid_player_stop(fluid_player_t* p) { return p ? js_midi_call("_fluid_player_stop", handle(p), 0) : FLUID_FAILED; }
+int fluid_player_play(fluid_player_t* p) {
+    return p ? js_midi_call("_fluid_player_play", handle(p), 0) : FLUID_FAILED;
+}
+int fluid_player_stop(fluid_player_t* p) {
+    return p ? js_midi_call("_fluid_player_stop", handle(p), 0) : FLUID_FAILED;
+}
 int fluid_player_seek(fluid_player_t* p, int ticks) {
     return p ? js_midi_call("_fluid_player_seek", handle(p), ticks) : FLUID_FAILED;
 }

@@ -27,8 +27,8 @@ void delete_fluid_synth(fluid_synth_t* synth);
 int fluid_synth_sfload(fluid_synth_t* synth, const char* filename, int reset_presets);
 int fluid_synth_system_reset(fluid_synth_t* synth);
 int fluid_synth_all_notes_off(fluid_synth_t* synth, int channel);
-int fluid_synth_write_float(fluid_synth_t* synth, int len, void* lout, int loff, int lincr, void* rout, int roff,
-                            int rincr);
+int fluid_synth_write_float(fluid_synth_t* synth, int len, void* lout, int loff, int lincr, void* rout,
+                            int roff, int rincr);
 
 fluid_player_t* new_fluid_player(fluid_synth_t* synth);
 void delete_fluid_player(fluid_player_t* player);

@@ -48,7 +48,8 @@ float sample_at(const SNDFILE_tag& f, const unsigned char* p) {
 // Finds fmt and data; false for anything that is not a WAV file we can read.
 bool read_header(SNDFILE_tag* f, SF_INFO* info) {
     unsigned char riff[12];
-    if (std::fread(riff, 1, 12, f->file) != 12 || std::memcmp(riff, "RIFF", 4) || std::memcmp(riff + 8, "WAVE", 4))
+    if (std::fread(riff, 1, 12, f->file) != 12 || std::memcmp(riff, "RIFF", 4) ||
+        std::memcmp(riff + 8, "WAVE", 4))
         return false;
     std::fseek(f->file, 0, SEEK_END);
     const long file_size = std::ftell(f->file);
@@ -72,7 +73,8 @@ bool read_header(SNDFILE_tag* f, SF_INFO* info) {
             f->bytes_per_sample = (bits + 7) / 8;
             f->is_float = tag == kFormatFloat;
             const bool pcm = tag == kFormatPcm && f->bytes_per_sample >= 1 && f->bytes_per_sample <= 4;
-            if (!(pcm || (f->is_float && bits == 32)) || f->channels <= 0 || info->samplerate <= 0) return false;
+            if (!(pcm || (f->is_float && bits == 32)) || f->channels <= 0 || info->samplerate <= 0)
+                return false;
             have_format = true;
         } else if (!std::memcmp(chunk, "data", 4)) {
             if (!have_format) return false;
@@ -123,7 +125,8 @@ sf_count_t sf_readf_float(SNDFILE* f, float* out, sf_count_t frames) {
         sf_count_t n = frames - done;
         if (n > per_read) n = per_read;
         if (n > f->frames - f->position) n = f->frames - f->position;
-        const size_t got = std::fread(f->buffer, static_cast<size_t>(frame_bytes), static_cast<size_t>(n), f->file);
+        const size_t got =
+            std::fread(f->buffer, static_cast<size_t>(frame_bytes), static_cast<size_t>(n), f->file);
         for (size_t i = 0; i < got * static_cast<size_t>(f->channels); ++i)
             out[done * f->channels + static_cast<sf_count_t>(i)] =
                 sample_at(*f, f->buffer + i * static_cast<size_t>(f->bytes_per_sample));

@@ -1,0 +1,157 @@
+// The shipped levels played as a player plays them: the recorded playthrough
+// (playthrough.txt, written by tools/autoplay) finishes all three levels, carries hit points
+// and weapons over the first level end, ends on the closing message, restarts with R, and
+// looks exactly like the golden frames at 8 and 32 bits per pixel. ESC quits the game.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "replay_run.h"
+
+using replay_test::GameDir;
+using replay_test::json_bool;
+using replay_test::json_int;
+using replay_test::read_file;
+using replay_test::read_png;
+using Played = replay_test::Run;  // (testing::Test has a Run of its own)
+using replay_test::run_replay;
+
+namespace {
+
+const std::string kSource = TUBLO_SOURCE_DIR;
+const std::string kPlaythrough = kSource + "/tests/tools/replay/playthrough.txt";
+
+// The frames the playthrough shoots: mid-level in each level, and the closing message.
+const char* const kShots[] = {"play-level0.png", "play-level1.png", "play-level2.png", "play-closing.png"};
+
+// The array `"name":[...]` of a state (flat entries only), or "" when absent.
+std::string json_array(const std::string& json, const std::string& name) {
+    size_t at = json.find("\"" + name + "\":[");
+    if (at == std::string::npos) return "";
+    return json.substr(at, json.find(']', at) - at + 1);
+}
+
+// One shot against its golden image, pixel for pixel; TUBLO_UPDATE_GOLDEN=1 rewrites it.
+void expect_golden(const GameDir& dir, const std::string& name) {
+    replay_test::expect_matches_golden(dir.file(name), name);
+}
+
+// The playthrough at the shipped settings, replayed once for every test of the suite.
+class Playthrough : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new GameDir;
+        run_ = new Played(run_replay(*dir_, read_file(kPlaythrough)));
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        delete dir_;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(read_file(kPlaythrough).empty()) << "no " << kPlaythrough;
+        ASSERT_EQ(run_->exit_code, 0) << run_->stderr_text;
+    }
+    static std::string state(const std::string& name) { return read_file(dir_->file(name)); }
+
+    static GameDir* dir_;
+    static Played* run_;
+};
+GameDir* Playthrough::dir_ = nullptr;
+Played* Playthrough::run_ = nullptr;
+
+TEST_F(Playthrough, FinishesAllThreeLevelsOnTheClosingMessage) {
+    std::string closing = state("closing.json");
+    ASSERT_FALSE(closing.empty());
+    EXPECT_EQ(json_int(closing, "NumLevels"), 2);
+    EXPECT_EQ(json_int(closing, "currentlevel", "player"), json_int(closing, "NumLevels"));
+    EXPECT_GT(json_int(closing, "x", "player"), 600);
+    EXPECT_EQ(json_int(closing, "tilex"), json_int(closing, "LevelLength"));
+    EXPECT_TRUE(json_bool(closing, "active", "player"));
+    // The game never closed on the way: the only close is the runner's at the script's end.
+    EXPECT_EQ(run_->count(" close"), 1);
+}
+
+TEST_F(Playthrough, RStartsANewGameAtLevelZero) {
+    std::string restart = state("restart.json");
+    ASSERT_FALSE(restart.empty());
+    EXPECT_EQ(json_int(restart, "GameState"), 2);
+    EXPECT_EQ(json_int(restart, "currentlevel", "player"), 0);
+    EXPECT_EQ(json_int(restart, "hp", "player"), 10);
+    EXPECT_EQ(json_int(restart, "x", "player"), 32);
+    EXPECT_EQ(json_int(restart, "tilex"), 0);
+    EXPECT_EQ(json_array(restart, "weapons").find("\"active\":true"), std::string::npos);  // unarmed
+}
+
+TEST_F(Playthrough, LevelEndKeepsHitPointsWeaponsAndAmmunition) {
+    std::string before = state("level-end-before.json"), after = state("level-end-after.json");
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(json_int(before, "currentlevel", "player"), 0);
+    EXPECT_EQ(json_int(after, "currentlevel", "player"), 1);
+    EXPECT_EQ(json_int(after, "frame"), json_int(before, "frame") + 1);
+    EXPECT_EQ(json_int(after, "x", "player"), 32);
+    EXPECT_EQ(json_int(after, "tilex"), 0);
+    EXPECT_EQ(json_int(after, "hp", "player"), json_int(before, "hp", "player"));
+    EXPECT_NE(json_int(before, "hp", "player"), 10) << "a level end that keeps 10 hit points shows nothing";
+    EXPECT_EQ(json_int(after, "currentweapon", "player"), json_int(before, "currentweapon", "player"));
+    EXPECT_EQ(json_array(after, "weapons"), json_array(before, "weapons"));
+    EXPECT_NE(json_array(before, "weapons").find("\"active\":true"), std::string::npos);
+    EXPECT_NE(json_array(after, "dungeon1"), json_array(before, "dungeon1"));  // the next level's grid
+}
+
+TEST_F(Playthrough, FramesMatchTheGoldenImages) {
+    for (const char* shot : kShots) expect_golden(*dir_, shot);
+}
+
+TEST(PlaythroughAt8Bits, ShowsTheSameFrames) {
+    ASSERT_FALSE(read_file(kPlaythrough).empty()) << "no " << kPlaythrough;
+    if (std::getenv("TUBLO_UPDATE_GOLDEN")) GTEST_SKIP() << "goldens are made at the shipped depth";
+    GameDir dir;
+    dir.set_setting("pixeldepth", "8");
+    Played run = run_replay(dir, read_file(kPlaythrough));
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.has("displaymode 640 480 8 0x00000000"));
+    for (const char* shot : kShots) expect_golden(dir, shot);
+}
+
+// ESC during play, and on the closing message (the recorded game up to it, then ESC).
+struct EscCase {
+    const char* name;
+    bool at_closing;
+    int closes;  // close requests in that frame: the frame's own, and on the closing message
+                 // those of the tick's and the frame's level-end checks too
+};
+
+void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+
+class Escape : public testing::TestWithParam<EscCase> {};
+
+TEST_P(Escape, ClosesTheGameInTheFirstFrameThatSeesIt) {
+    std::string script =
+        "step 16\nframes 2\npress SPACE\nframes 1\nrelease SPACE\nframes 20\nstate before.json\n";
+    if (GetParam().at_closing) {
+        std::string whole = read_file(kPlaythrough);
+        size_t cut = whole.find("state closing.json");
+        ASSERT_NE(cut, std::string::npos) << "no closing checkpoint in " << kPlaythrough;
+        script = whole.substr(0, cut) + "state before.json\n";
+    }
+    GameDir dir;
+    Played run = run_replay(dir, script + "press ESC\nframes 3\nstate end.json\n");
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    std::string before = read_file(dir.file("before.json")), end = read_file(dir.file("end.json"));
+    EXPECT_EQ(json_int(before, "GameState"), 2);
+    EXPECT_EQ(json_int(before, "x", "player") > 600, GetParam().at_closing);
+    long long seen = json_int(before, "frame") + 1;
+    EXPECT_EQ(run.count(" close"), GetParam().closes);
+    EXPECT_EQ(run.count(std::to_string(seen) + " close"), GetParam().closes);
+    EXPECT_EQ(json_int(end, "frame"), seen);  // no frame after it
+    EXPECT_EQ(run.trace.back(), std::to_string(seen) + " exit 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Escape,
+                         testing::Values(EscCase{"DuringPlay", false, 1},
+                                         EscCase{"OnTheClosingMessage", true, 3}),
+                         [](const testing::TestParamInfo<EscCase>& info) { return info.param.name; });
+
+}  // namespace

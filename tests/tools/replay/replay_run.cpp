@@ -1,0 +1,182 @@
+// Helpers for the tests that drive the game through tublo-replay.
+#include "replay_run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace replay_test {
+
+GameDir::GameDir(bool with_shipped_data) {
+    if (!with_shipped_data) return;
+    for (const char* name : {"levels.dat", "tublo.ini", "tublo.aud", "tublo.wav", "TUBLO.MID"}) {
+        fs::path from = fs::path(TUBLO_SOURCE_DIR) / "data" / name;
+        if (fs::exists(from)) fs::copy_file(from, path() / name);
+    }
+}
+
+void GameDir::set_setting(const std::string& key, const std::string& value) const {
+    std::istringstream in(read_file(file("tublo.ini")));
+    std::string out, line;
+    bool done = false;
+    while (std::getline(in, line)) {
+        std::string trimmed = line.substr(0, line.find_first_of(" =\t"));
+        if (trimmed == key) {
+            line = key + "=" + value;
+            done = true;
+        }
+        out += line + "\n";
+    }
+    if (!done) out += key + "=" + value + "\n";
+    write("tublo.ini", out);
+}
+
+int Run::count(const std::string& fragment) const {
+    int n = 0;
+    for (const std::string& line : trace)
+        if (line.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+size_t Run::index_of(const std::string& fragment) const {
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (trace[i].find(fragment) != std::string::npos) return i;
+    return std::string::npos;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+Run run_replay(const GameDir& dir, const std::string& script, const std::string& args) {
+    dir.write("script.txt", script);
+    std::string trace = dir.file("trace.txt");
+    std::string err = dir.file("stderr.txt");
+    std::string command = std::string("cd '") + dir.path().string() +
+                          "' && SDL_AUDIODRIVER=dummy '" TUBLO_REPLAY "' --trace '" + trace + "' " + args +
+                          " script.txt 2>'" + err + "'";
+    int status = std::system(command.c_str());
+    Run run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(read_file(trace));
+    for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
+    run.stderr_text = read_file(err);
+    return run;
+}
+
+std::vector<uint32_t> read_png(const std::string& path) {
+    std::vector<uint32_t> pixels;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_set_strip_16(png);
+        png_set_palette_to_rgb(png);
+        png_set_strip_alpha(png);
+        png_read_update_info(png, info);
+        int w = static_cast<int>(png_get_image_width(png, info));
+        int h = static_cast<int>(png_get_image_height(png, info));
+        size_t rowbytes = png_get_rowbytes(png, info);
+        if (png_get_channels(png, info) == 3 && rowbytes == static_cast<size_t>(w) * 3) {
+            std::vector<unsigned char> row(rowbytes);
+            pixels.reserve(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y) {
+                png_read_row(png, row.data(), nullptr);
+                for (int x = 0; x < w; ++x)
+                    pixels.push_back(row[x * 3] << 16 | row[x * 3 + 1] << 8 | row[x * 3 + 2]);
+            }
+        }
+    } else {
+        pixels.clear();
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    std::fclose(f);
+    return pixels;
+}
+
+namespace {
+
+// Largest difference of one colour channel between two pixels.
+int channel_distance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        most = std::max(most, d < 0 ? -d : d);
+    }
+    return most;
+}
+
+}  // namespace
+
+void expect_matches_golden(const std::string& shot, const std::string& golden_name, int tolerance) {
+    const std::string folder = std::string(TUBLO_SOURCE_DIR) + "/tests/tools/replay/golden/";
+    const std::string golden = folder + golden_name;
+    if (std::getenv("TUBLO_UPDATE_GOLDEN") && tolerance == 0) {
+        fs::create_directories(folder);
+        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    std::vector<uint32_t> want = read_png(golden);
+    ASSERT_EQ(want.size(), 640u * 480u)
+        << "missing golden image " << golden << " (run with TUBLO_UPDATE_GOLDEN=1 to make it)";
+    std::vector<uint32_t> got = read_png(shot);
+    ASSERT_EQ(got.size(), want.size()) << shot << " was not shot";
+    size_t differing = 0, first = got.size();
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (channel_distance(got[i], want[i]) <= tolerance) continue;
+        if (differing++ == 0) first = i;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels differing from " << golden_name << ", the first at x " << first % 640
+                             << " y " << first / 640;
+}
+
+namespace {
+
+// The text of `"object":{...}` (flat objects only), or the whole JSON for no object.
+std::string scope(const std::string& json, const std::string& object) {
+    if (object.empty()) return json;
+    size_t at = json.find("\"" + object + "\":{");
+    if (at == std::string::npos) return "";
+    size_t end = json.find('}', at);
+    return json.substr(at, end - at);
+}
+
+std::string raw_value(const std::string& json, const std::string& name, const std::string& object) {
+    std::string text = scope(json, object);
+    std::string key = "\"" + name + "\":";
+    size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    size_t start = at + key.size();
+    size_t end = text.find_first_of(",}]", start);
+    return text.substr(start, end - start);
+}
+
+}  // namespace
+
+long long json_int(const std::string& json, const std::string& name, const std::string& object) {
+    std::string v = raw_value(json, name, object);
+    if (v.empty()) return INT32_MIN;
+    return std::strtoll(v.c_str(), nullptr, 10);
+}
+
+bool json_bool(const std::string& json, const std::string& name, const std::string& object) {
+    return raw_value(json, name, object) == "true";
+}
+
+}  // namespace replay_test
