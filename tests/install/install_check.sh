@@ -149,16 +149,25 @@ if [ "$mode" = "--deb" ]; then
     readelf -S "$prefix/$bindir/tublo" | grep -q '\.symtab' && fail "the packaged program is not stripped"
 fi
 
-# ---- The installed game, started from / with a player's settings folders that are empty.
-mkdir -p "$work/home"
-if HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-    "$smoke" --installed --golden "$golden" --close-tool "$close_tool" "$prefix/$bindir/tublo" - "$work/smoke"; then
-    ok "the installed game started from / showed its title and closed with exit code 0"
-else
-    code=$?
-    [ "$code" -eq 77 ] && exit 77
-    fail "the installed game did not start and close cleanly"
-fi
+# ---- The installed game started from /, first with empty player's folders (the shipped
+# tublo.ini: 32 bits per pixel), then with a player's tublo.ini asking for 16, which must
+# win: each title frame is the golden one of its depth.
+start_installed() {  # PLAYER_HOME GOLDEN WHAT
+    if HOME=$1 XDG_CONFIG_HOME= XDG_DATA_HOME= \
+        "$smoke" --installed --golden "$2" --close-tool "$close_tool" "$prefix/$bindir/tublo" - "$work/smoke"; then
+        ok "$3"
+    else
+        local code=$?
+        [ "$code" -eq 77 ] && exit 77
+        fail "$3: no"
+    fi
+}
+mkdir -p "$work/home" "$work/player/.config/tublo"
+grep -q '^pixeldepth = 32$' "$share/tublo/tublo.ini" || fail "the shipped tublo.ini no longer says pixeldepth = 32"
+sed 's/^pixeldepth = 32$/pixeldepth = 16/' "$share/tublo/tublo.ini" >"$work/player/.config/tublo/tublo.ini"
+start_installed "$work/home" "$golden/title-32.png" \
+    "the installed game started from / showed its title and closed with exit code 0"
+start_installed "$work/player" "$golden/title-16.png" "the player's ~/.config/tublo/tublo.ini wins over the shipped one"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "PASS"

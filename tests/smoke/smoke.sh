@@ -7,8 +7,8 @@
 #   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] TUBLO_PROGRAM DATA_DIR WORK_DIR
 #
 # By default the game runs in a copy of DATA_DIR. With --installed it is started from /
-# and must find its data itself (DATA_DIR is then "-"). --golden DIR: the photographed
-# frame must equal one of DIR/title-*.png. --close-tool: the window is closed with that
+# and must find its data itself (DATA_DIR is then "-"). --golden DIR|FILE: the frame must
+# equal one of DIR/title-*.png, or FILE. --close-tool: the window is closed with that
 # program (x_close_window: the window manager's close), otherwise with Alt+F4.
 # Exits 77 (skipped, saying why) when the program, the data or a tool is missing; under
 # CI=true a missing tool is a failure.
@@ -80,11 +80,12 @@ if [ "${1:-}" = "--inside" ]; then
         frame="$work/title-frame.png"
         convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
         match=""
-        for g in "$golden"/title-*.png; do
+        if [ -d "$golden" ]; then candidates=("$golden"/title-*.png); else candidates=("$golden"); fi
+        for g in "${candidates[@]}"; do
             diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
             [ "$diff" = "0" ] && { match=$g; break; }
         done
-        [ -n "$match" ] || stop "the screen ($frame) is none of the title frames in $golden"
+        [ -n "$match" ] || stop "the screen ($frame) is not the title frame $golden"
         echo "title screen photographed: $shot, equal to $(basename "$match")"
     else
         colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
