@@ -1,18 +1,19 @@
 // BltFast: an unscaled rectangle copy, opaque or leaving out the source's colour-key
 // pixels. It never clips: the game cuts its rectangles itself, and anything not wholly
 // inside both surfaces is refused with DDERR_INVALIDRECT before a pixel is touched.
-// Opaque rows are inline vector copies; keyed rows compare 16 bytes of pixels with the
-// key at once (at 24 bits through SSSE3 shuffles where the processor has them).
+// Opaque rows are memcpy at 32 bits, inline vector copies below; keyed rows compare 16
+// bytes of pixels with the key at once (at 24 bits through SSSE3 shuffles), where simd()
+// allows, else the plain loops.
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#endif
 
 #include "notice.h"
 #include "pixel_format.h"
 #include "surface.h"
+
+#ifdef TUBLO_X86_SIMD
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 namespace tublo::ddraw {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // A row of a copy between different surfaces. Tiles and sprites are a few dozen bytes
 // wide, so inline vector moves beat a library call per row.
 inline void copy_row(uint8_t* out, const uint8_t* in, size_t n) {
-#if defined(__SSE2__)
+#ifdef TUBLO_X86_SIMD
     if (n >= 16) {
         const auto copy16 = [](uint8_t* to, const uint8_t* from) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
@@ -90,7 +91,14 @@ struct Rows {
     }
 };
 
-#if defined(__SSE2__)
+// The rows of a keyed copy between different surfaces, pixel by pixel.
+template <int Bytes>
+void keyed_rows_plain(const Rows& rows, int w, uint32_t key, uint32_t mask) {
+    rows.each(
+        [=](const uint8_t* from, uint8_t* to) { keyed_row_scalar<Bytes>(from, to, w, key, mask, false); });
+}
+
+#ifdef TUBLO_X86_SIMD
 // The lanes of `pixels` whose colour bits equal the key, as all-ones.
 template <int Bytes>
 inline __m128i key_lanes(__m128i pixels, __m128i key, __m128i mask) {
@@ -122,14 +130,7 @@ void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t ma
     }
     for (; j < w; ++j) keyed_pixel<Bytes>(in + j * Bytes, out + j * Bytes, key, mask);
 }
-#else
-template <int Bytes>
-void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask) {
-    keyed_row_scalar<Bytes>(in, out, w, key, mask, false);
-}
-#endif
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 // Four 24-bit pixels of a keyed copy: the 16 bytes at `in` and `out` hold them from byte
 // Skip on. A shuffle spreads them into 32-bit lanes to compare with the key, another
 // brings the lanes' verdicts back onto their bytes. Only the pixels' 12 bytes are
@@ -170,7 +171,12 @@ __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int 
         if (j < w) keyed_step_24<4>(from + 3 * w - 16, to + 3 * w - 16, vkey);
     }
 }
-#define TUBLO_KEYED_24_SSSE3 1
+#else
+// Never called (simd() is Plain without the vector forms); keeps copy_rect's one shape.
+template <int Bytes>
+void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask) {
+    keyed_row_scalar<Bytes>(in, out, w, key, mask, false);
+}
 #endif
 
 }  // namespace
@@ -247,9 +253,26 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
     }
 
     const Rows rows{in, source.pitch_, out, pitch_, h, row_bytes};
+    const Simd level = simd();
     if (!keyed) {
-        rows.each([row_bytes](const uint8_t* from, uint8_t* to) { copy_row(to, from, row_bytes); });
+        // Screen-wide 32-bit rows (the scenery) are long enough for the library's copy.
+        if (bytes_ == 4 || level == Simd::Plain)
+            rows.each([row_bytes](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, row_bytes); });
+        else
+            rows.each([row_bytes](const uint8_t* from, uint8_t* to) { copy_row(to, from, row_bytes); });
         return;
+    }
+    if (level == Simd::Plain) {
+        switch (bytes_) {
+            case 1:
+                return keyed_rows_plain<1>(rows, w, key, mask);
+            case 2:
+                return keyed_rows_plain<2>(rows, w, key, mask);
+            case 3:
+                return keyed_rows_plain<3>(rows, w, key, mask);
+            default:
+                return keyed_rows_plain<4>(rows, w, key, mask);
+        }
     }
     switch (bytes_) {
         case 1:
@@ -259,15 +282,13 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
             rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<2>(from, to, w, key, mask); });
             break;
         case 3:
-#ifdef TUBLO_KEYED_24_SSSE3
-            if (cpu_has_ssse3()) {
+#ifdef TUBLO_X86_SIMD
+            if (level >= Simd::Ssse3) {
                 keyed_rows_24_ssse3(rows, w, key);
                 break;
             }
 #endif
-            rows.each([=](const uint8_t* from, uint8_t* to) {
-                keyed_row_scalar<3>(from, to, w, key, mask, false);
-            });
+            keyed_rows_plain<3>(rows, w, key, mask);
             break;
         default:
             rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<4>(from, to, w, key, mask); });

@@ -23,16 +23,28 @@ DDPIXELFORMAT describe_format(int bpp) {
     return pf;
 }
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-bool cpu_has_ssse3() {
-    static const bool yes = [] {
-        __builtin_cpu_init();  // in case the first call comes before the library's constructors ran
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return yes;
-}
+namespace {
+
+Simd best_simd() {
+#ifdef TUBLO_X86_SIMD
+    __builtin_cpu_init();  // in case the first call comes before the library's constructors ran
+    if (__builtin_cpu_supports("avx2")) return Simd::Avx2;
+    if (__builtin_cpu_supports("ssse3")) return Simd::Ssse3;
+    return Simd::Sse2;
 #else
-bool cpu_has_ssse3() { return false; }
+    return Simd::Plain;
 #endif
+}
+
+Simd g_cap = Simd::Avx2;
+
+}  // namespace
+
+Simd simd() {
+    static const Simd best = best_simd();
+    return best < g_cap ? best : g_cap;
+}
+
+void cap_simd(Simd most) { g_cap = most; }
 
 }  // namespace tublo::ddraw

@@ -8,6 +8,12 @@
 
 #include <ddraw.h>
 
+// Set where the vector forms are compiled in: x86 with SSE2 (all of x86-64). A build that
+// defines TUBLO_NO_SIMD has the plain loops only.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && !defined(TUBLO_NO_SIMD)
+#define TUBLO_X86_SIMD 1
+#endif
+
 namespace tublo::ddraw {
 
 inline bool is_display_depth(DWORD bpp) { return bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
@@ -78,8 +84,14 @@ inline void store_value(uint8_t* p, int bytes, uint32_t value) {
 // What GetSurfaceDesc and Lock report for a depth.
 DDPIXELFORMAT describe_format(int bpp);
 
-// Whether the processor runs the SSSE3 forms of BltFast's and Flip's 24-bit loops (asked
-// once, then remembered; false off x86). The plain forms give the same pixels.
-bool cpu_has_ssse3();
+// The vector forms of BltFast's and Flip's loops. Each gives the same pixels as the plain
+// form beside it; the widest the processor runs is taken, asked once and then remembered.
+// SSE2: copies and keyed rows, 16- and 32-bit conversion. SSSE3: 24-bit keyed rows and
+// conversion. AVX2: 8-bit conversion by gathers from the palette.
+enum class Simd { Plain, Sse2, Ssse3, Avx2 };
+Simd simd();
+// For tests and benchmarks: use no form wider than `most` (Simd::Plain: the plain loops
+// only; Simd::Ssse3: a machine without AVX2). Simd::Avx2 gives the processor's best again.
+void cap_simd(Simd most);
 
 }  // namespace tublo::ddraw

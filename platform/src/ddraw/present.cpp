@@ -1,19 +1,18 @@
-// Frame conversion for Flip, one loop per depth over whole rows. 8 bits: the palette as
-// a table, eight indices per load. 16 bits: eight pixels per SSE2 step, each channel
-// widened by a multiply; the two 256-entry byte tables do the rest of a row. 24 bits:
-// SSSE3 byte shuffles where the processor has them, else four pixels from three 32-bit
-// words. 32 bits: a copy that clears the X bytes.
+// Frame conversion for Flip, one loop per depth over whole rows, in the widest form simd()
+// allows. 8 bits: the palette as a table, 32 AVX2 gathers or eight indices per load. 16
+// bits: eight pixels per SSE2 step, each channel widened by a multiply; two 256-entry byte
+// tables do the rest of a row. 24 bits: SSSE3 byte shuffles, else four pixels from three
+// 32-bit words. 32 bits: a copy that clears the X bytes.
 #include "present.h"
 
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define TUBLO_X86 1
-#endif
-
 #include "pixel_format.h"
+
+#ifdef TUBLO_X86_SIMD
+#include <immintrin.h>
+#endif
 
 namespace tublo::ddraw {
 namespace {
@@ -62,28 +61,58 @@ void row_8(const uint8_t* in, int width, const uint32_t* palette, uint32_t* out)
     for (; x < width; ++x) out[x] = palette[in[x]];
 }
 
+#ifdef TUBLO_X86_SIMD
+// Eight palette entries per gather, 32 pixels per step; the rest of a row as above. The
+// indices are widened from bytes, so no gather reaches past the 256 entries.
+// The eight pixels whose indices are the low eight bytes of `indices`.
+__attribute__((target("avx2"), always_inline)) inline void gather_8(const int* table, __m128i indices,
+                                                                    uint32_t* out) {
+    const __m256i colours = _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(indices), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), colours);
+}
+
+__attribute__((target("avx2"))) void row_8_avx2(const uint8_t* in, int width, const uint32_t* palette,
+                                                uint32_t* out) {
+    const int* table = reinterpret_cast<const int*>(palette);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 16));
+        gather_8(table, a, out + x);
+        gather_8(table, _mm_srli_si128(a, 8), out + x + 8);
+        gather_8(table, b, out + x + 16);
+        gather_8(table, _mm_srli_si128(b, 8), out + x + 24);
+    }
+    row_8(in + x, width - x, palette, out + x);
+}
+#endif
+
+template <bool Vector>
 void row_16(const uint8_t* in, int width, const Tables565& t, uint32_t* out) {
     int x = 0;
-#ifdef TUBLO_X86
-    // Eight pixels at a time, widened as rgb_from_565 does, in 16-bit lanes. Repeating a
-    // channel's top bits is a multiply: c * 33 >> 2 for five bits, c * 65 >> 4 for six.
-    // Red and green are multiplied where they lie, by 264 and 8320, and the high half of
-    // the product is the widened channel: (r << 11) * 264 >> 16 == r * 33 >> 2 and
-    // (g << 5) * 8320 >> 16 == g * 65 >> 4. Blue and green make the low half of each
-    // output pixel, red the high half.
-    const __m128i red_bits = _mm_set1_epi16(static_cast<short>(0xF800)), green_bits = _mm_set1_epi16(0x07E0);
-    const __m128i blue_bits = _mm_set1_epi16(0x001F);
-    const __m128i red_times = _mm_set1_epi16(33 << 3), green_times = _mm_set1_epi16(65 << 7);
-    const __m128i blue_times = _mm_set1_epi16(33);
-    for (; x + 8 <= width; x += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
-        const __m128i r8 = _mm_mulhi_epu16(_mm_and_si128(v, red_bits), red_times);
-        const __m128i g8 = _mm_mulhi_epu16(_mm_and_si128(v, green_bits), green_times);
-        const __m128i b8 = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, blue_bits), blue_times), 2);
-        const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
-        __m128i* o = reinterpret_cast<__m128i*>(out + x);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(gb, r8));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(gb, r8));
+#ifdef TUBLO_X86_SIMD
+    if constexpr (Vector) {
+        // Eight pixels at a time, widened as rgb_from_565 does, in 16-bit lanes. Repeating a
+        // channel's top bits is a multiply: c * 33 >> 2 for five bits, c * 65 >> 4 for six.
+        // Red and green are multiplied where they lie, by 264 and 8320, and the high half of
+        // the product is the widened channel: (r << 11) * 264 >> 16 == r * 33 >> 2 and
+        // (g << 5) * 8320 >> 16 == g * 65 >> 4. Blue and green make the low half of each
+        // output pixel, red the high half.
+        const __m128i red_bits = _mm_set1_epi16(static_cast<short>(0xF800)),
+                      green_bits = _mm_set1_epi16(0x07E0);
+        const __m128i blue_bits = _mm_set1_epi16(0x001F);
+        const __m128i red_times = _mm_set1_epi16(33 << 3), green_times = _mm_set1_epi16(65 << 7);
+        const __m128i blue_times = _mm_set1_epi16(33);
+        for (; x + 8 <= width; x += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
+            const __m128i r8 = _mm_mulhi_epu16(_mm_and_si128(v, red_bits), red_times);
+            const __m128i g8 = _mm_mulhi_epu16(_mm_and_si128(v, green_bits), green_times);
+            const __m128i b8 = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, blue_bits), blue_times), 2);
+            const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+            __m128i* o = reinterpret_cast<__m128i*>(out + x);
+            _mm_storeu_si128(o, _mm_unpacklo_epi16(gb, r8));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(gb, r8));
+        }
     }
 #endif
     for (; x < width; ++x) out[x] = t.low[in[2 * x]] | t.high[in[2 * x + 1]];
@@ -100,7 +129,7 @@ void row_24_words(const uint8_t* in, int width, uint32_t* out) {
     for (; x < width; ++x, in += 3) out[x] = load_value(in, 3);
 }
 
-#ifdef TUBLO_X86
+#ifdef TUBLO_X86_SIMD
 // Sixteen pixels (48 bytes) per step: each 16-byte load is shuffled into four pixels with
 // zero X bytes. The loads stay inside the 48 bytes, so no byte past the row is read.
 __attribute__((target("ssse3"))) void row_24_ssse3(const uint8_t* in, int width, uint32_t* out) {
@@ -121,16 +150,26 @@ __attribute__((target("ssse3"))) void row_24_ssse3(const uint8_t* in, int width,
 }
 #endif
 
+template <bool Vector>
 void row_32(const uint8_t* in, int width, uint32_t* out) {
     int x = 0;
-#ifdef TUBLO_X86
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(v, colour));
+#ifdef TUBLO_X86_SIMD
+    if constexpr (Vector) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(v, colour));
+        }
     }
 #endif
     for (; x < width; ++x) out[x] = load32(in + 4 * x) & 0x00FFFFFF;
+}
+
+// Every row of the frame through `row(in, out)`.
+template <class Row>
+void each_row(const uint8_t* top, std::ptrdiff_t pitch, int height, uint32_t* out, std::ptrdiff_t step,
+              Row row) {
+    for (int y = 0; y < height; ++y, top += pitch, out += step) row(top, out);
 }
 
 }  // namespace
@@ -138,27 +177,41 @@ void row_32(const uint8_t* in, int width, uint32_t* out) {
 void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int height, int bpp,
                      const uint32_t* palette, uint32_t* out, std::ptrdiff_t out_pitch) {
     const std::ptrdiff_t step = out_pitch / 4;
+    const Simd level = simd();
+    const auto rows = [&](auto row) { each_row(top, pitch, height, out, step, row); };
     switch (bpp) {
         case 8:
-            for (int y = 0; y < height; ++y, top += pitch, out += step) row_8(top, width, palette, out);
-            break;
-        case 16: {
-            const Tables565& t = tables_565();
-            for (int y = 0; y < height; ++y, top += pitch, out += step) row_16(top, width, t, out);
-            break;
-        }
-        case 24:
-#ifdef TUBLO_X86
-            if (cpu_has_ssse3()) {
-                for (int y = 0; y < height; ++y, top += pitch, out += step) row_24_ssse3(top, width, out);
+#ifdef TUBLO_X86_SIMD
+            if (level >= Simd::Avx2) {
+                rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
                 break;
             }
 #endif
-            for (int y = 0; y < height; ++y, top += pitch, out += step) row_24_words(top, width, out);
+            rows([&](const uint8_t* in, uint32_t* o) { row_8(in, width, palette, o); });
+            break;
+        case 16: {
+            const Tables565& t = tables_565();
+            if (level >= Simd::Sse2)
+                rows([&](const uint8_t* in, uint32_t* o) { row_16<true>(in, width, t, o); });
+            else
+                rows([&](const uint8_t* in, uint32_t* o) { row_16<false>(in, width, t, o); });
+            break;
+        }
+        case 24:
+#ifdef TUBLO_X86_SIMD
+            if (level >= Simd::Ssse3) {
+                rows([&](const uint8_t* in, uint32_t* o) { row_24_ssse3(in, width, o); });
+                break;
+            }
+#endif
+            rows([&](const uint8_t* in, uint32_t* o) { row_24_words(in, width, o); });
             break;
         default:
             // The X byte is whatever a Lock left there; the host is promised zero.
-            for (int y = 0; y < height; ++y, top += pitch, out += step) row_32(top, width, out);
+            if (level >= Simd::Sse2)
+                rows([&](const uint8_t* in, uint32_t* o) { row_32<true>(in, width, o); });
+            else
+                rows([&](const uint8_t* in, uint32_t* o) { row_32<false>(in, width, o); });
             break;
     }
 }

@@ -2,7 +2,6 @@
 #include "mci/paths.h"
 
 #include <dirent.h>
-#include <fluidsynth.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "mci/fluid_library.h"
 
 namespace tublo::mci {
 namespace {
@@ -19,7 +20,11 @@ bool is_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool usable_soundfont(const std::string& path) { return is_file(path) && fluid_is_soundfont(path.c_str()); }
+// Asking FluidSynth loads it: the search runs only when a sequencer opens.
+bool usable_soundfont(const std::string& path) {
+    const FluidSynth* fl = fluidsynth();
+    return fl && is_file(path) && fl->fluid_is_soundfont(path.c_str());
+}
 
 // The .sf2 files of one folder, sorted by name.
 std::vector<std::string> soundfonts_in(const char* folder) {

@@ -5,14 +5,13 @@
 // the audio thread.
 #include "mci/sequencer.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "host.h"
+#include "mci/fluid_library.h"
 #include "mci/paths.h"
 
 namespace tublo::mci {
@@ -31,26 +30,31 @@ void log_to_debug(int level, const char* message, void*) {
     }
 }
 
-// The synthesiser with its SoundFont, made once per run; null while no SoundFont loads.
+// The library once a sequencer has opened (only then is anything here called).
+const FluidSynth& fl() { return *fluidsynth(); }
+
+// The synthesiser with its SoundFont, made once per run; null while the library or a
+// SoundFont does not load.
 fluid_synth_t* shared_synth() {
     static fluid_synth_t* synth = nullptr;
     if (synth) return synth;
+    if (!fluidsynth()) return nullptr;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, log_to_debug, nullptr);
+        fl().fluid_set_log_function(level, log_to_debug, nullptr);
     const std::string path = find_soundfont();
     if (path.empty()) return nullptr;
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = fl().new_fluid_settings();
     if (!settings) return nullptr;
-    fluid_settings_setnum(settings, "synth.sample-rate", mixer::kOutputRate);
-    fluid_settings_setstr(settings, "player.timing-source", "sample");
-    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fl().fluid_settings_setnum(settings, "synth.sample-rate", mixer::kOutputRate);
+    fl().fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fl().fluid_settings_setint(settings, "synth.lock-memory", 0);
     // Background music sits under the effects: at this gain the shipped tune peaks near half
     // of full scale, so a shot on top of it seldom reaches the clipping point.
-    fluid_settings_setnum(settings, "synth.gain", 0.22);
-    fluid_synth_t* made = new_fluid_synth(settings);
-    if (!made || fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
-        if (made) delete_fluid_synth(made);
-        delete_fluid_settings(settings);
+    fl().fluid_settings_setnum(settings, "synth.gain", 0.22);
+    fluid_synth_t* made = fl().new_fluid_synth(settings);
+    if (!made || fl().fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
+        if (made) fl().delete_fluid_synth(made);
+        fl().delete_fluid_settings(settings);
         return nullptr;
     }
     synth = made;  // kept, with its settings, for the rest of the run
@@ -113,9 +117,9 @@ void Sequence::close(Sequence* s) {
     mixer::remove_source(s);
     {
         mixer::Lock lock;
-        if (s->player_) delete_fluid_player(s->player_);
+        if (s->player_) fl().delete_fluid_player(s->player_);
         s->player_ = nullptr;
-        fluid_synth_system_reset(shared_synth());
+        fl().fluid_synth_system_reset(shared_synth());
     }
     mixer::release();
     g_open = nullptr;
@@ -126,15 +130,15 @@ Sequence::~Sequence() = default;
 
 void Sequence::restart_locked(uint32_t from_ms) {
     fluid_synth_t* synth = shared_synth();
-    if (player_) delete_fluid_player(player_);
-    fluid_synth_system_reset(synth);  // silences hanging notes, resets programs and controllers
-    player_ = new_fluid_player(synth);
+    if (player_) fl().delete_fluid_player(player_);
+    fl().fluid_synth_system_reset(synth);  // silences hanging notes, resets programs and controllers
+    player_ = fl().new_fluid_player(synth);
     if (player_) {
-        fluid_player_add_mem(player_, file_.data(), file_.size());
-        fluid_player_play(player_);
+        fl().fluid_player_add_mem(player_, file_.data(), file_.size());
+        fl().fluid_player_play(player_);
         float frame[2];
-        fluid_synth_write_float(synth, 1, frame, 0, 2, frame, 1, 2);  // loads the file here
-        if (from_ms > 0) fluid_player_seek(player_, static_cast<int>(timing_.tick_at(from_ms)));
+        fl().fluid_synth_write_float(synth, 1, frame, 0, 2, frame, 1, 2);  // loads the file here
+        if (from_ms > 0) fl().fluid_player_seek(player_, static_cast<int>(timing_.tick_at(from_ms)));
     }
     start_ms_ = from_ms;
     played_frames_ = 0;
@@ -142,8 +146,8 @@ void Sequence::restart_locked(uint32_t from_ms) {
 }
 
 void Sequence::halt_locked(uint32_t tail_frames) {
-    if (player_) fluid_player_stop(player_);
-    fluid_synth_all_notes_off(shared_synth(), -1);
+    if (player_) fl().fluid_player_stop(player_);
+    fl().fluid_synth_all_notes_off(shared_synth(), -1);
     start_ms_ = position_locked();
     played_frames_ = 0;
     playing_ = false;
@@ -166,7 +170,7 @@ MCIERROR Sequence::play(bool has_from, uint32_t from_ms, bool has_to, uint32_t t
     if (has_from || restart_pending_ || !player_) {
         restart_locked(from);
     } else if (!playing_) {
-        fluid_player_play(player_);  // resumes at the tick where the stop left it
+        fl().fluid_player_play(player_);  // resumes at the tick where the stop left it
     }
     to_ms_ = to;
     playing_ = true;
@@ -214,13 +218,13 @@ void Sequence::mix(float* stereo, int frames) {
             }
             n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(n), range - played_frames_));
         }
-        fluid_synth_write_float(synth, n, scratch_, 0, 2, scratch_, 1, 2);
+        fl().fluid_synth_write_float(synth, n, scratch_, 0, 2, scratch_, 1, 2);
         for (int i = 0; i < 2 * n; ++i) stereo[i] += scratch_[i] * 32768.0f;
         stereo += 2 * n;
         frames -= n;
         if (playing_) {
             played_frames_ += static_cast<uint64_t>(n);
-            if (!player_ || fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+            if (!player_ || fl().fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
                 // The piece has ended: it stays at its end until played from a position.
                 halt_locked(kEndTail);
                 start_ms_ = length_ms();

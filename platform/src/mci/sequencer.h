@@ -1,7 +1,7 @@
 // The MCI `sequencer` device: a Standard MIDI File played by FluidSynth into the layer's
 // mixer, timed by the samples it renders (so a headless run hears exactly its virtual
-// time). One synthesiser with one General MIDI SoundFont, loaded on first use and kept;
-// like the Windows MIDI mapper, only one sequencer can be open at a time.
+// time). FluidSynth, one synthesiser and one General MIDI SoundFont are loaded when a
+// sequencer first opens, then kept; as with the Windows MIDI mapper only one can be open.
 // Called by the command-string interpreter (command_string.cpp) on the game's thread.
 #pragma once
 #include <mmsystem.h>

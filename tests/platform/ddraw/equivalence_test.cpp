@@ -1,10 +1,13 @@
-// The display's fast paths against a plain per-pixel model of the same rules: random
-// BltFast calls (every depth, odd sizes, copies within one surface, keys with stray top
-// bits), random frame conversions into exact-size buffers, and Flips with and without the
-// 32-bit X byte set.
-#include <random>
-#include <vector>
+// The display's fast paths against a plain per-pixel model of the same rules, with each
+// vector form in turn (plain, SSE2, SSSE3, AVX2): random BltFast calls (every depth, odd
+// sizes, copies within one surface, keys with stray top bits), random frame conversions
+// into exact-size buffers with padded rows, and Flips with and without the 32-bit X byte set.
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "display_fixture.h"
 #include "ddraw/present.h"
@@ -62,10 +65,28 @@ void model_blit(Shadow& dst, const Shadow& src, int x, int y, RECT r, bool keyed
         }
 }
 
-class Equivalence : public DisplayTest, public ::testing::WithParamInterface<int> {};
+using tublo::ddraw::Simd;
+
+// Each case runs at one depth with the pixel loops held to one vector form: the plain
+// loops, SSE2, SSSE3 (a machine without AVX2) and AVX2. A form the processor lacks is
+// replaced by the widest it has, which the test then says.
+class Equivalence : public DisplayTest, public ::testing::WithParamInterface<std::tuple<int, Simd>> {
+protected:
+    void SetUp() override {
+        tublo::ddraw::cap_simd(std::get<1>(GetParam()));
+        if (tublo::ddraw::simd() != std::get<1>(GetParam()))
+            std::printf("this processor lacks the form asked for; testing form %d\n",
+                        static_cast<int>(tublo::ddraw::simd()));
+    }
+    void TearDown() override {
+        tublo::ddraw::cap_simd(Simd::Avx2);
+        DisplayTest::TearDown();
+    }
+    static int depth_param() { return std::get<0>(GetParam()); }
+};
 
 TEST_P(Equivalence, RandomBlitsMatchTheModel) {
-    const int bpp = GetParam();
+    const int bpp = depth_param();
     ASSERT_TRUE(open_display(bpp));
     std::mt19937 rng(1234 + bpp);
     auto rnd = [&](int n) { return int(rng() % unsigned(n)); };
@@ -135,7 +156,7 @@ TEST_P(Equivalence, RandomBlitsMatchTheModel) {
 }
 
 TEST_P(Equivalence, RandomConversionsMatchTheModel) {
-    const int bpp = GetParam(), b = bpp / 8;
+    const int bpp = depth_param(), b = bpp / 8;
     std::mt19937 rng(99 + bpp);
     std::vector<uint32_t> pal(256);
     for (auto& p : pal) p = rng() & 0xFFFFFF;
@@ -160,7 +181,7 @@ TEST_P(Equivalence, RandomConversionsMatchTheModel) {
 }
 
 TEST_P(Equivalence, FlipShowsTheBackBuffer) {
-    const int bpp = GetParam(), b = bpp / 8;
+    const int bpp = depth_param(), b = bpp / 8;
     ASSERT_TRUE(open_display(bpp));
     std::mt19937 rng(7 + bpp);
     std::vector<uint32_t> cols(256);
@@ -198,5 +219,14 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, Equivalence, ::testing::Values(8, 16, 24, 32));
+std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Simd>>& info) {
+    static const char* const forms[] = {"Plain", "Sse2", "Ssse3", "Avx2"};
+    return std::to_string(std::get<0>(info.param)) + "bpp" + forms[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndForms, Equivalence,
+                         ::testing::Combine(::testing::Values(8, 16, 24, 32),
+                                            ::testing::Values(Simd::Plain, Simd::Sse2, Simd::Ssse3,
+                                                              Simd::Avx2)),
+                         case_name);
 }  // namespace
