@@ -144,9 +144,14 @@ for size in 64 128 256; do
     [ "$down" = "0" ] && [ "$up" = "0" ] || fail "the ${size}x${size} icon is not the 32x32 one scaled by whole pixels ($down, $up)"
 done
 
-# ---- The Debian package's program is stripped.
+# ---- The Debian package: its program is stripped, and it depends on what the game loads.
 if [ "$mode" = "--deb" ]; then
     readelf -S "$prefix/$bindir/tublo" | grep -q '\.symtab' && fail "the packaged program is not stripped"
+    depends=$(dpkg-deb -f "$package" Depends)
+    for want in 'libsdl2-2\.0-0' 'libsndfile1' 'libfluidsynth3' 'timgm6mb-soundfont | fluid-soundfont-gm'; do
+        grep -Eq "(^|, )$want" <<<"$depends" || fail "the package does not depend on $want: $depends"
+    done
+    ok "the package depends on: $depends"
 fi
 
 # ---- The installed game started from /, first with empty player's folders (the shipped
