@@ -148,8 +148,8 @@ done
 if [ "$mode" = "--deb" ]; then
     readelf -S "$prefix/$bindir/tublo" | grep -q '\.symtab' && fail "the packaged program is not stripped"
     depends=$(dpkg-deb -f "$package" Depends)
-    for want in 'libsdl2-2\.0-0' 'libsndfile1' 'libfluidsynth3' 'timgm6mb-soundfont | fluid-soundfont-gm'; do
-        grep -Eq "(^|, )$want" <<<"$depends" || fail "the package does not depend on $want: $depends"
+    for want in 'libsdl2-2.0-0' 'libsndfile1' 'libfluidsynth3' 'timgm6mb-soundfont | fluid-soundfont-gm'; do
+        [[ ", $depends" == *", $want"* ]] || fail "the package does not depend on $want: $depends"
     done
     ok "the package depends on: $depends"
 fi
