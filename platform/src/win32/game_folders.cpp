@@ -17,7 +17,8 @@ std::string env(const char* name) {
 
 // An XDG base folder: the variable when it holds an absolute path (the XDG rule: relative
 // ones are ignored), else the default under $HOME; empty when neither is known.
-std::string base_folder(const std::string& variable, const std::string& home, const char* default_under_home) {
+std::string base_folder(const std::string& variable, const std::string& home,
+                        const char* default_under_home) {
     if (!variable.empty() && variable[0] == '/') return variable;
     if (home.empty()) return "";
     return home + "/" + default_under_home;

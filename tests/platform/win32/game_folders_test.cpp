@@ -70,8 +70,9 @@ TEST_F(GameFoldersTest, SearchPathTable) {
     const Case cases[] = {
         {"--data folder wins over the current one, the player's and the install's", "full", true, usr, "", "",
          home, "full/levels.dat", "full/tublo.ini", "home/.local/share/tublo/cdaudio"},
-        {"what the --data folder lacks comes from the player's, then the install's", "levels-only", true, usr, "",
-         "", home, "levels-only/LEVELS.DAT", "home/.config/tublo/tublo.ini", "home/.local/share/tublo/cdaudio"},
+        {"what the --data folder lacks comes from the player's, then the install's", "levels-only", true, usr,
+         "", "", home, "levels-only/LEVELS.DAT", "home/.config/tublo/tublo.ini",
+         "home/.local/share/tublo/cdaudio"},
         {"--data with no player's files: the install's settings", "levels-only", false, usr, "", "", nobody,
          "levels-only/LEVELS.DAT", "usr/share/tublo/tublo.ini", "-"},
         {"current folder holding levels.dat is the game folder", "", true, usr, "", "", home, "levels.dat",
@@ -84,10 +85,10 @@ TEST_F(GameFoldersTest, SearchPathTable) {
          "usr/share/tublo/levels.dat", "xdg/config/tublo/tublo.ini", "-"},
         {"relative XDG variables are ignored", "", false, usr, "xdg/config", "xdg/data", home,
          "usr/share/tublo/levels.dat", "home/.config/tublo/tublo.ini", "home/.local/share/tublo/cdaudio"},
-        {"a moved prefix finds its own data", "", false, moved, "", "", nobody, "moved/share/tublo/levels.dat",
-         "moved/share/tublo/tublo.ini", "-"},
-        {"no install, no current game folder: nothing", "", false, at("nowhere/bin/tublo"), "", "", nobody, "-",
-         "-", "-"},
+        {"a moved prefix finds its own data", "", false, moved, "", "", nobody,
+         "moved/share/tublo/levels.dat", "moved/share/tublo/tublo.ini", "-"},
+        {"no install, no current game folder: nothing", "", false, at("nowhere/bin/tublo"), "", "", nobody,
+         "-", "-", "-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
