@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "trace_capture.h"
 
 namespace tublo_test {
 
@@ -19,17 +20,23 @@ inline LRESULT CALLBACK test_window_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 
-// The host and a window; the window's events are what carry lose_surfaces() to DirectDraw.
-inline HWND fresh_window() {
-    headless::reset();
+// A window on the host as it is (the devices want an owner window; its events are what
+// carry lose_surfaces() to DirectDraw). The class stays registered until the next reset.
+inline HWND test_window() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = test_window_proc;
     wc.lpszClassName = "TUBLOTEST";
-    RegisterClassA(&wc);
+    RegisterClassA(&wc);  // already registered since the last reset: the class still serves
     HWND hwnd =
         CreateWindowExA(0, "TUBLOTEST", "test", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     return hwnd;
+}
+
+// A fresh host and a window on it.
+inline HWND fresh_window() {
+    headless::reset();
+    return test_window();
 }
 
 // Colours every depth shows exactly (565 widens 0x1F to 0xFF), 0x00RRGGBB.
@@ -147,25 +154,5 @@ protected:
     LPDIRECTDRAWPALETTE palette = nullptr;
     std::vector<LPDIRECTDRAWSURFACE> offscreen;
 };
-
-// Trace lines written while `body` runs, without their frame prefix.
-template <typename Body>
-std::vector<std::string> traced(Body body) {
-    std::FILE* f = std::tmpfile();
-    headless::set_trace(f);
-    body();
-    headless::set_trace(nullptr);
-    std::vector<std::string> lines;
-    std::rewind(f);
-    char buf[1100];
-    while (std::fgets(buf, sizeof buf, f)) {
-        std::string line(buf);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        const size_t space = line.find(' ');
-        lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-    }
-    std::fclose(f);
-    return lines;
-}
 
 }  // namespace tublo_test

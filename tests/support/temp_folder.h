@@ -1,14 +1,15 @@
-// The one temporary folder of the tests: new and empty (mkdtemp), a test's own so that test
-// programs and two builds' runs side by side never share or delete each other's files, and
-// removed with all it holds when the object goes. A WorkingFolder is also the working
-// directory while it lives (the game and the layer open their files by relative name).
-// No test framework here (the benchmarks use it too): failures throw std::runtime_error.
+// The tests' files: the one temporary folder (new and empty from mkdtemp, a test's own so
+// that test programs and two builds' runs side by side never share or delete each other's
+// files, removed with all it holds when the object goes; a WorkingFolder is also the working
+// directory while it lives), and whole files written and read. No test framework here (the
+// benchmarks use it too): failures to make or write throw std::runtime_error.
 #pragma once
 #include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ inline std::string write_file(const std::filesystem::path& path, const std::stri
 }
 inline std::string write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     return write_file(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The whole of the file at `path`, the vector exactly as large as the file (so the sanitizers
+// see any read past its end); empty when it cannot be read.
+inline std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    bytes.shrink_to_fit();
+    return bytes;
+}
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class TempFolder {

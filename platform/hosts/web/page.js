@@ -239,7 +239,7 @@
   }
 
   const M = (Module.tubloMidi = {
-    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "", peak: 0,
+    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "", peak: 0, rendered: 0,
     async fetch(name) {
       try {
         const started = performance.now();
@@ -295,6 +295,7 @@
         M.scratchFrames = frames;
       }
       lib._fluid_synth_write_float(M.synth, frames, M.scratch, 0, 2, M.scratch, 1, 2);
+      M.rendered += frames;
       const from = lib.HEAPF32.subarray(M.scratch >> 2, (M.scratch >> 2) + 2 * frames);
       for (let i = 0; i < frames; ++i) {
         HEAPF32[(left >> 2) + i * leftStep] = from[2 * i];
@@ -312,5 +313,6 @@
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
     midiPeak: () => M.peak,
+    midiFramesRendered: () => M.rendered,
   };
 })();

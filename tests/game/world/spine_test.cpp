@@ -14,6 +14,7 @@
 #include "headless.h"
 #include "level_writer.h"
 #include "temp_folder.h"
+#include "trace_capture.h"
 #include "tublo.h"
 #include "world_setup.h"
 #include "mci/paths.h"
@@ -23,24 +24,8 @@ namespace {
 const char kInitFailed[] = "Tublo v0.1 BETA|DirectDraw Init FAILED";
 
 // Every trace line the host writes while it lives.
-class Trace {
+class Trace : public tublo_test::TraceCapture {
 public:
-    Trace() : file_(std::tmpfile()) { headless::set_trace(file_); }
-    ~Trace() {
-        headless::set_trace(nullptr);
-        if (file_) std::fclose(file_);
-    }
-    std::string text() const {
-        std::string out;
-        if (!file_) return out;
-        std::fflush(file_);
-        std::rewind(file_);
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
-        std::fseek(file_, 0, SEEK_END);
-        return out;
-    }
     // Position of the first line containing `what` after `from`, npos when none.
     size_t find(const std::string& what, size_t from = 0) const { return text().find(what, from); }
     // Each line appears, and after the one before it.
@@ -60,9 +45,6 @@ public:
         for (size_t at = t.find(what); at != std::string::npos; at = t.find(what, at + 1)) ++n;
         return n;
     }
-
-private:
-    std::FILE* file_;
 };
 
 class Spine : public ::testing::Test {
@@ -205,13 +187,8 @@ protected:
         ASSERT_TRUE(world_setup::StartProgram());
     }
     void CopyData(const char* name) {
-        std::FILE* in = std::fopen((std::string(TUBLO_SOURCE_DIR) + "/data/" + name).c_str(), "rb");
-        ASSERT_NE(in, nullptr) << name;
-        std::string bytes;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
-        std::fclose(in);
+        const std::string bytes = tublo_test::read_text(std::string(TUBLO_SOURCE_DIR) + "/data/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
         dir_.write(name, bytes);
     }
 };

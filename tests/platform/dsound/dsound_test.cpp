@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "audio_capture.h"
 #include "headless.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -30,13 +32,7 @@ PCMWAVEFORMAT pcm(WORD channels, WORD bits, DWORD rate) {
     return f;
 }
 
-// The audio mixed while the clock advances by `ms`, interleaved stereo.
-std::vector<int16_t> listen(uint32_t ms) {
-    const size_t before = headless::captured_audio().size();
-    headless::advance_clock(ms);
-    const auto& all = headless::captured_audio();
-    return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-}
+using tublo_test::listen;
 
 size_t sounding_frames(const std::vector<int16_t>& audio) {
     size_t last = 0;
@@ -411,9 +407,7 @@ TEST_F(DirectSoundTest, PrimaryBufferIsNeverLockedAndSharesOneObject) {
 }
 
 TEST_F(DirectSoundTest, TraceNamesSecondaryBuffersInCreationOrder) {
-    FILE* trace = std::tmpfile();
-    ASSERT_NE(trace, nullptr);
-    headless::set_trace(trace);
+    tublo_test::TraceCapture trace;
     DSBUFFERDESC desc{};
     desc.dwSize = 20;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
@@ -426,17 +420,9 @@ TEST_F(DirectSoundTest, TraceNamesSecondaryBuffersInCreationOrder) {
     b->Stop();
     primary->Play(0, 0, DSBPLAY_LOOPING);
     primary->Release();
-    headless::set_trace(nullptr);
-
-    std::rewind(trace);
-    std::string text;
-    char line[256];
-    while (std::fgets(line, sizeof line, trace)) {
-        const char* body = std::strchr(line, ' ');  // after the frame count
-        text += body ? body + 1 : line;
-    }
-    std::fclose(trace);
-    EXPECT_EQ(text, "ds create 0 300\nds create 1 400\nds play 1\nds play 0\nds stop 1\n");
+    trace.stop();
+    EXPECT_EQ(trace.events(), (std::vector<std::string>{"ds create 0 300", "ds create 1 400", "ds play 1",
+                                                        "ds play 0", "ds stop 1"}));
 }
 
 TEST_F(DirectSoundTest, ReleasedDeviceSilencesItsBuffers) {

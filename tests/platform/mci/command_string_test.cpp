@@ -305,21 +305,14 @@ TEST(SequencerSoundFontTest, WithoutASoundFontTheOpenFails) {
 }
 
 TEST_F(SequencerTest, EveryCallIsTracedAndCanBeMadeToFail) {
-    FILE* trace = std::tmpfile();
-    ASSERT_NE(trace, nullptr);
-    headless::set_trace(trace);
+    tublo_test::TraceCapture trace;
     headless::arm_failure("mciSendStringA", 2);
     EXPECT_EQ(send("open TUBLO.MID type sequencer alias jazz"), 0u);
     EXPECT_NE(send("play jazz from 0"), 0u);
     EXPECT_EQ(send("play jazz from 0"), 0u);
     EXPECT_EQ(send("bogus \"quoted\""), static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
-    headless::set_trace(nullptr);
-    std::rewind(trace);
-    std::string text;
-    char line[256];
-    while (std::fgets(line, sizeof line, trace)) text += line;
-    std::fclose(trace);
-    EXPECT_EQ(text,
+    trace.stop();
+    EXPECT_EQ(trace.text(),
               "0 mci \"open TUBLO.MID type sequencer alias jazz\" 0\n"
               "0 mci \"play jazz from 0\" " +
                   std::to_string(MCIERR_HARDWARE) +

@@ -96,7 +96,6 @@ class BrowserTest(unittest.TestCase):
         options = webdriver.ChromeOptions()
         for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--autoplay-policy=no-user-gesture-required",
                     "--user-data-dir=" + os.path.join(cls.work, "profile")]:
             options.add_argument(arg)
         if os.geteuid() == 0:
@@ -149,6 +148,7 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.driver.title, "Tublo v0.1 BETA")
         self.assertLess(self.call("firstFrameMs"), 2000, "the first title frame came later than 2 s after load")
         self.assertEqual(self.differing(["test/title-32.png"], False), [0], "the title frame is not title-32.png")
+        self.assertFalse(self.call("audioRunning"), "sound started before the player pressed a key")
 
     def test_walking_right_for_a_second_shows_the_replay_runners_frame(self):
         out = os.path.join(WEB, "test", "walk")
@@ -164,6 +164,15 @@ class BrowserTest(unittest.TestCase):
         self.keys(("up", Keys.ARROW_RIGHT))
         self.assertGreaterEqual(self.call("midiLoadMs"), 0, "FluidSynth for the web did not start")
         self.assertGreater(self.call("midiPeak"), 0.01, "FluidSynth rendered no music")
+        # N stops the music (FluidSynth renders the release tail, then nothing); M plays it again.
+        self.keys(("down", "n"), ("up", "n"))
+        time.sleep(0.5)
+        stopped = self.call("midiFramesRendered")
+        time.sleep(0.3)
+        self.assertEqual(self.call("midiFramesRendered"), stopped, "the music went on after N")
+        self.keys(("down", "m"), ("up", "m"))
+        time.sleep(0.3)
+        self.assertGreater(self.call("midiFramesRendered"), stopped, "M did not start the music again")
         self.assertIn(0, differing, "no frame of the replay runner within ticks 1-130 equals the browser's; "
                       "fewest differing pixels %d" % min(differing))
 

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "headless.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
         headless::reset();
         g_seen.clear();
         g_boxes_at_destroy = -1;
-        trace_ = std::tmpfile();
-        ASSERT_NE(trace_, nullptr);
-        headless::set_trace(trace_);
+        trace_.emplace();
         WNDCLASSA wc{};
         wc.lpfnWndProc = owner_proc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -45,17 +44,9 @@ protected:
         ASSERT_NE(hwnd_, nullptr);
         g_seen.clear();  // WM_CREATE
     }
-    void TearDown() override {
-        headless::set_trace(nullptr);
-        if (trace_) std::fclose(trace_);
-    }
+    void TearDown() override { trace_.reset(); }
 
-    std::string trace() {
-        std::string text;
-        std::rewind(trace_);
-        for (int c; (c = std::fgetc(trace_)) != EOF;) text += static_cast<char>(c);
-        return text;
-    }
+    std::string trace() const { return trace_->text(); }
 
     // The main loop's view afterwards: the exit code GetMessageA ends with, or -1 when the
     // queue runs dry without a quit request.
@@ -68,7 +59,7 @@ protected:
         return -1;
     }
 
-    std::FILE* trace_ = nullptr;
+    std::optional<tublo_test::TraceCapture> trace_;
     HWND hwnd_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // What the trace shows of message boxes, debug output and close requests: the frame
 // prefix, the C escapes in quoted texts, one "not supported" notice per thing.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "win32_fixture.h"
@@ -12,23 +13,13 @@ class TraceTest : public Win32Test {
 protected:
     void SetUp() override {
         Win32Test::SetUp();
-        file_ = std::tmpfile();
-        ASSERT_NE(file_, nullptr);
-        headless::set_trace(file_);
+        capture_.emplace();
     }
-    void TearDown() override {
-        headless::set_trace(nullptr);
-        if (file_) std::fclose(file_);
-    }
+    void TearDown() override { capture_.reset(); }
 
-    std::string trace() {
-        std::string text;
-        std::rewind(file_);
-        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-        return text;
-    }
+    std::string trace() const { return capture_->text(); }
 
-    std::FILE* file_ = nullptr;
+    std::optional<tublo_test::TraceCapture> capture_;
 };
 
 struct EscapeCase {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "trace_capture.h"
 
 namespace win32_test {
 

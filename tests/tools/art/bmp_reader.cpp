@@ -58,11 +58,6 @@ bool decode_rle8(Sheet& s, Cursor c, std::string& error) {
 
 }  // namespace
 
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool read_sheet(const std::vector<std::uint8_t>& b, Sheet& s, std::string& error) {
     const std::size_t offset = 14 + 40 + 1024;
     if (b.size() < offset) return error = "shorter than its headers", false;

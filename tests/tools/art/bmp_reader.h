@@ -17,5 +17,3 @@ struct Sheet {
 
 // Parses a whole .bmp; on any deviation returns false and says why in error.
 bool read_sheet(const std::vector<std::uint8_t>& file, Sheet& out, std::string& error);
-
-std::vector<std::uint8_t> read_bytes(const std::string& path);

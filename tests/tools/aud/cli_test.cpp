@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pack.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +21,7 @@ struct Result {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tublo_test::read_text;
 
 class AudCli : public ::testing::Test {
 protected:
@@ -33,13 +29,12 @@ protected:
 
     // Runs tublo-aud with `args` (already quoted where needed) and collects its output.
     Result aud(const std::string& args) {
-        const std::string cmd = std::string("'") + TUBLO_AUD_EXE + "' " + args + " >'" +
-                                at("stdout").string() + "' 2>'" + at("stderr").string() + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(at("stdout")), slurp(at("stderr"))};
+        const int code = tublo_test::run_shell(tublo_test::shell_quote(TUBLO_AUD_EXE) + " " + args + " >" +
+                                               q("stdout") + " 2>" + q("stderr"));
+        return {code, read_text(at("stdout")), read_text(at("stderr"))};
     }
 
-    std::string q(const std::string& name) const { return "'" + at(name).string() + "'"; }
+    std::string q(const std::string& name) const { return tublo_test::shell_quote(at(name).string()); }
 
     tublo_test::TempFolder folder_;
     const fs::path& dir_ = folder_.path();
@@ -58,7 +53,7 @@ TEST_F(AudCli, BuildListExtractRoundTrip) {
     folder_.write("empty", "");
     Result r = aud("build " + q("p.aud") + " " + q("ow.wav") + " " + q("twelve_c.wav") + " " + q("empty"));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(slurp(at("p.aud")),
+    EXPECT_EQ(read_text(at("p.aud")),
               entry("ow.wav", 15, ow) + entry("twelve_c.wav", 300, twelve) + entry("empty", 0, ""));
 
     r = aud("list " + q("p.aud"));
@@ -72,7 +67,7 @@ TEST_F(AudCli, BuildListExtractRoundTrip) {
          {std::pair<std::string, std::string>{"ow.wav", ow}, {"twelve_c.wav", twelve}, {"empty", ""}}) {
         r = aud("extract " + q("p.aud") + " " + name + " " + q("out"));
         ASSERT_EQ(r.code, 0) << name << ": " << r.err;
-        EXPECT_EQ(slurp(at("out")), bytes) << name;
+        EXPECT_EQ(read_text(at("out")), bytes) << name;
     }
 }
 
@@ -80,7 +75,7 @@ TEST_F(AudCli, ExtractMatchesExactNameFirstEntryWins) {
     folder_.write("p.aud", entry("ow.wav", 3, "one") + entry("ow.wav", 3, "two"));
     Result r = aud("extract " + q("p.aud") + " ow.wav " + q("out"));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(slurp(at("out")), "one");
+    EXPECT_EQ(read_text(at("out")), "one");
     for (const char* other : {"OW.WAV", "ow", "gun.wav"}) {
         r = aud("extract " + q("p.aud") + " " + other + " " + q("out2"));
         EXPECT_EQ(r.code, 1) << other;
@@ -140,7 +135,7 @@ TEST_F(AudCli, DamagedPacksListGoodEntriesThenFail) {
         // An entry before the break is whole, and the game's loader would find it too.
         r = aud("extract " + q("bad.aud") + " ow.wav " + q("out"));
         EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(slurp(at("out")), "abcd");
+        EXPECT_EQ(read_text(at("out")), "abcd");
         fs::remove(at("out"));
     }
 }

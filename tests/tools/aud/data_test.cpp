@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "pack.h"
+#include "temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 Bytes load(const std::string& name) {
-    std::ifstream in(std::string(TUBLO_DATA_DIR) + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return tublo_test::read_bytes(std::string(TUBLO_DATA_DIR) + "/" + name);
 }
 
 uint32_t le(const Bytes& b, size_t at, int width) {

@@ -184,7 +184,7 @@ TEST_P(SoundDeviceFailure, GameRunsSilentAndClosesCleanly) {
     auto run = run_replay(dir, std::string(kStartGame) + "frames 20\nstate s.json\n",
                           std::string("--fail ") + GetParam());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    std::string state = replay_test::read_file(dir.file("s.json"));
+    std::string state = tublo_test::read_text(dir.file("s.json"));
     EXPECT_EQ(replay_test::json_int(state, "GameState"), 2);
     EXPECT_FALSE(replay_test::json_bool(state, "DS_InitOK"));
     EXPECT_EQ(run.count("ds create"), 0);
@@ -199,7 +199,7 @@ TEST(SoundDevice, PrimaryBufferFailureStillLoadsTheSlots) {
     auto run =
         run_replay(dir, std::string(kStartGame) + "frames 2\nstate s.json\n", "--fail CreateSoundBuffer");
     ASSERT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(replay_test::json_bool(replay_test::read_file(dir.file("s.json")), "DS_InitOK"));
+    EXPECT_TRUE(replay_test::json_bool(tublo_test::read_text(dir.file("s.json")), "DS_InitOK"));
     EXPECT_EQ(run.count("ds create"), 3);  // the three effects; the primary buffer failed
 }
 
@@ -231,7 +231,7 @@ TEST(SoundEffects, AShotRestartsTheWeaponsSlotAndIsHeard) {
     int stop = find_from(shot, "ds stop 1");
     ASSERT_GE(stop, 0) << "no shot in frame 30";
     EXPECT_EQ(find_from(shot, "ds play 1", stop), stop + 1);
-    std::string wav = replay_test::read_file(dir.file("a.wav"));
+    std::string wav = tublo_test::read_text(dir.file("a.wav"));
     EXPECT_LT(rms(wav, 0.05, 0.40), 1.0);    // silence before the shot
     EXPECT_GT(rms(wav, 0.48, 0.70), 500.0);  // the shot itself
 }

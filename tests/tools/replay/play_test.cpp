@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "png_reader.h"
 #include "replay_run.h"
 
 using replay_test::GameDir;
 using replay_test::json_bool;
 using replay_test::json_int;
-using replay_test::read_file;
-using replay_test::read_png;
+using tublo_test::read_png;
 using Played = replay_test::Run;  // (testing::Test has a Run of its own)
 using replay_test::run_replay;
 
@@ -42,17 +42,17 @@ class Playthrough : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new GameDir;
-        run_ = new Played(run_replay(*dir_, read_file(kPlaythrough)));
+        run_ = new Played(run_replay(*dir_, tublo_test::read_text(kPlaythrough)));
     }
     static void TearDownTestSuite() {
         delete run_;
         delete dir_;
     }
     void SetUp() override {
-        ASSERT_FALSE(read_file(kPlaythrough).empty()) << "no " << kPlaythrough;
+        ASSERT_FALSE(tublo_test::read_text(kPlaythrough).empty()) << "no " << kPlaythrough;
         ASSERT_EQ(run_->exit_code, 0) << run_->stderr_text;
     }
-    static std::string state(const std::string& name) { return read_file(dir_->file(name)); }
+    static std::string state(const std::string& name) { return tublo_test::read_text(dir_->file(name)); }
 
     static GameDir* dir_;
     static Played* run_;
@@ -105,11 +105,11 @@ TEST_F(Playthrough, FramesMatchTheGoldenImages) {
 }
 
 TEST(PlaythroughAt8Bits, ShowsTheSameFrames) {
-    ASSERT_FALSE(read_file(kPlaythrough).empty()) << "no " << kPlaythrough;
+    ASSERT_FALSE(tublo_test::read_text(kPlaythrough).empty()) << "no " << kPlaythrough;
     if (std::getenv("TUBLO_UPDATE_GOLDEN")) GTEST_SKIP() << "goldens are made at the shipped depth";
     GameDir dir;
     dir.set_setting("pixeldepth", "8");
-    Played run = run_replay(dir, read_file(kPlaythrough));
+    Played run = run_replay(dir, tublo_test::read_text(kPlaythrough));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_TRUE(run.has("displaymode 640 480 8 0x00000000"));
     for (const char* shot : kShots) expect_golden(dir, shot);
@@ -131,7 +131,7 @@ TEST_P(Escape, ClosesTheGameInTheFirstFrameThatSeesIt) {
     std::string script =
         "step 16\nframes 2\npress SPACE\nframes 1\nrelease SPACE\nframes 20\nstate before.json\n";
     if (GetParam().at_closing) {
-        std::string whole = read_file(kPlaythrough);
+        std::string whole = tublo_test::read_text(kPlaythrough);
         size_t cut = whole.find("state closing.json");
         ASSERT_NE(cut, std::string::npos) << "no closing checkpoint in " << kPlaythrough;
         script = whole.substr(0, cut) + "state before.json\n";
@@ -139,7 +139,8 @@ TEST_P(Escape, ClosesTheGameInTheFirstFrameThatSeesIt) {
     GameDir dir;
     Played run = run_replay(dir, script + "press ESC\nframes 3\nstate end.json\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    std::string before = read_file(dir.file("before.json")), end = read_file(dir.file("end.json"));
+    std::string before = tublo_test::read_text(dir.file("before.json")),
+                end = tublo_test::read_text(dir.file("end.json"));
     EXPECT_EQ(json_int(before, "GameState"), 2);
     EXPECT_EQ(json_int(before, "x", "player") > 600, GetParam().at_closing);
     long long seen = json_int(before, "frame") + 1;

@@ -23,7 +23,7 @@ TEST(Startup, NormalRunShowsTitleAndClosesOnRequest) {
     ASSERT_FALSE(run.trace.empty());
     EXPECT_NE(run.index_of("close"), std::string::npos);
     EXPECT_EQ(run.trace.back().substr(run.trace.back().find(' ') + 1), "exit 0");
-    std::string state = replay_test::read_file(dir.file("s.json"));
+    std::string state = tublo_test::read_text(dir.file("s.json"));
     EXPECT_EQ(replay_test::json_int(state, "GameState"), 1);
     EXPECT_EQ(replay_test::json_int(state, "frame"), 3);
 }
@@ -45,7 +45,7 @@ TEST_P(DisplayFailure, ShowsOneBoxAndExitsZero) {
     EXPECT_EQ(run.count("msgbox"), 1);
     EXPECT_EQ(run.count(kInitFailed), 1);
     // The game never ran a frame: the box came during start-up.
-    std::string state = replay_test::read_file(dir.file("s.json"));
+    std::string state = tublo_test::read_text(dir.file("s.json"));
     EXPECT_EQ(replay_test::json_int(state, "frame"), 0);
 }
 
@@ -85,13 +85,13 @@ TEST(Title, OnlySpaceIsReadThere) {
                           "frames 2\npress ESC LEFT RIGHT UP R M N 1\nframes 30\nstate title.json\n"
                           "release all\npress SPACE\nframes 1\nstate game.json\n");
     ASSERT_EQ(run.exit_code, 0);
-    std::string title = replay_test::read_file(dir.file("title.json"));
+    std::string title = tublo_test::read_text(dir.file("title.json"));
     EXPECT_EQ(replay_test::json_int(title, "GameState"), 1);
     EXPECT_EQ(replay_test::json_int(title, "frame"), 32);
     size_t first_close = run.index_of(" close");
     ASSERT_NE(first_close, std::string::npos);  // the runner's own close at the script's end
     EXPECT_EQ(run.trace[first_close].substr(0, run.trace[first_close].find(' ')), "33");
-    EXPECT_EQ(replay_test::json_int(replay_test::read_file(dir.file("game.json")), "GameState"), 2);
+    EXPECT_EQ(replay_test::json_int(tublo_test::read_text(dir.file("game.json")), "GameState"), 2);
 }
 
 TEST(Runner, RefusesAScriptItCannotRead) {
@@ -110,7 +110,7 @@ TEST(Runner, OutputsAfterTheGameEndedStillWriteTheFinalState) {
     auto run = run_replay(
         dir, "frames 1\npress SPACE\nframes 1\nrelease SPACE\npress ESC\nframes 50\nstate s.json\n");
     EXPECT_EQ(run.exit_code, 0);
-    std::string state = replay_test::read_file(dir.file("s.json"));
+    std::string state = tublo_test::read_text(dir.file("s.json"));
     EXPECT_EQ(replay_test::json_int(state, "GameState"), 2);
     EXPECT_LT(replay_test::json_int(state, "frame"), 10);
 }

@@ -52,15 +52,15 @@ bool read_header(SNDFILE_tag* f, SF_INFO* info) {
         std::memcmp(riff + 8, "WAVE", 4))
         return false;
     std::fseek(f->file, 0, SEEK_END);
-    const long file_size = std::ftell(f->file);
-    long at = 12;
+    const int64_t file_size = std::ftell(f->file);
+    int64_t at = 12;  // 64-bit: a chunk size near 4 GiB must not wrap a 32-bit long
     bool have_format = false;
     while (at + 8 <= file_size) {
         unsigned char chunk[8];
-        std::fseek(f->file, at, SEEK_SET);
+        std::fseek(f->file, static_cast<long>(at), SEEK_SET);
         if (std::fread(chunk, 1, 8, f->file) != 8) return false;
-        const long size = static_cast<long>(le32(chunk + 4));
-        const long body = at + 8;
+        const int64_t size = le32(chunk + 4);
+        const int64_t body = at + 8;
         if (!std::memcmp(chunk, "fmt ", 4)) {
             unsigned char fmt[40] = {};
             const size_t want = size < 40 ? static_cast<size_t>(size) : 40;
@@ -78,16 +78,16 @@ bool read_header(SNDFILE_tag* f, SF_INFO* info) {
             have_format = true;
         } else if (!std::memcmp(chunk, "data", 4)) {
             if (!have_format) return false;
-            const long available = file_size - body;
-            const long bytes = size < available ? size : available;
-            f->data_start = body;
+            const int64_t available = file_size - body;
+            const int64_t bytes = size < available ? size : available;
+            f->data_start = static_cast<long>(body);
             f->frames = bytes / (f->channels * f->bytes_per_sample);
             info->frames = f->frames;
             info->channels = f->channels;
             info->format = SF_FORMAT_WAV;
             info->sections = 1;
             info->seekable = 1;
-            return std::fseek(f->file, body, SEEK_SET) == 0;
+            return std::fseek(f->file, f->data_start, SEEK_SET) == 0;
         }
         at = body + size + (size & 1);
     }
