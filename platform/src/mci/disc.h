@@ -1,4 +1,4 @@
-// The virtual audio CD: the folder `cdaudio/` of the working directory holds the disc as
+// The virtual audio CD: the folder `cdaudio/` (found as the game's files are) holds the disc as
 // track01.*, track02.* ... (WAV, FLAC, Ogg Vorbis: whatever libsndfile reads). Tracks are
 // numbered from 1 up to the first missing number; the disc has no lead-in, track 1 starts
 // at 00:00:00. Lengths come from the file headers (cached per file while it is unchanged);

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+
+#include "files/resolve.h"
 
 #if defined(__EMSCRIPTEN__) && !defined(TUBLO_NO_THREADS)
 #define TUBLO_NO_THREADS 1
@@ -114,7 +118,9 @@ void Drive::decoder_loop() {
 
 DriveContents Drive::refresh() {
     Disc fresh;
-    contents_ = scan_disc("cdaudio", disc_, &fresh);
+    // The disc is the folder "cdaudio" wherever the game's files are found, in any case.
+    const std::optional<std::string> folder = files::resolve_existing("cdaudio", files::Entry::kFolder);
+    contents_ = folder ? scan_disc(folder->c_str(), disc_, &fresh) : DriveContents::kNoDrive;
     if (!fresh.same_as(disc_)) {
         {
             mixer::Lock lock;
