@@ -1,7 +1,7 @@
 // The settings reader (tublo.ini -> config) and the level loader (levels.dat -> dungeon1,
 // monsters, pickups). Both files are read in text mode through _open/_read, so CR LF and LF
 // lines read alike and a 0x1A byte ends the data. Settings lines longer than 129 characters
-// are read in pieces; tile rows longer than the grid's 100 columns lose the extra codes.
+// are read in pieces; rows longer than the grid's 100 columns lose the extra codes and objects.
 #include <fcntl.h>
 #include <io.h>
 
@@ -198,18 +198,19 @@ static void TileCell(int r, int* c) {
     }
 }
 
-// Columns of the monster and pickup rows count on past the grid (objects there are simply
-// out of reach), but stop where 32 * column would no longer fit in an int.
-#define MAX_BLOCK_COLUMN (INT_MAX / TILE_SIZE)
+// Monsters and pickups stand on the grid like tiles: a byte for a column past the grid's
+// last one places nothing and takes no record (an object there could never be reached, and
+// its pixel x would run towards the int's limit), and the column count stops there.
+static bool OnGrid(int c) { return c < LEVEL_COLS; }
 
 static void NextColumn(int* c) {
-    if (*c < MAX_BLOCK_COLUMN) (*c)++;
+    if (OnGrid(*c)) (*c)++;
 }
 
 // A monster byte: '0' an empty column, '1' facing left, '2' facing right. The column counts
 // even when no record is free for the monster.
 static void MonsterCell(int r, int* c) {
-    if (buffer == '1' || buffer == '2') {
+    if ((buffer == '1' || buffer == '2') && OnGrid(*c)) {
         int i = 0;
         while (i < MAX_MONSTERS && monsters[i].active) i++;
         if (i < MAX_MONSTERS) {
@@ -231,7 +232,7 @@ static void MonsterCell(int r, int* c) {
 
 // A pickup byte: '0' an empty column, '1' to '8' the types 0 to 7.
 static void PickupCell(int r, int* c) {
-    if (buffer >= '1' && buffer <= '8') {
+    if (buffer >= '1' && buffer <= '8' && OnGrid(*c)) {
         int i = 0;
         while (i < MAX_PICKUPS && pickups[i].active) i++;
         if (i < MAX_PICKUPS) {

@@ -287,4 +287,28 @@ TEST_F(Levels, MonstersBeyondTheHundredthAreDropped) {
     EXPECT_EQ(4 * 32, pickups[0].x);
 }
 
+// Objects stand on the grid like tiles: past column 99 a monster or pickup byte places
+// nothing and takes no record, so nothing can stand where 32 * column runs off the int.
+TEST_F(Levels, ObjectsPastTheGridsLastColumnAreIgnored) {
+    LevelText level;
+    level.monsters[3] = std::string(99, '0') + "2" + "1111" + "2";  // column 99, then 100 on
+    level.pickups[4] = std::string(99, '0') + "5" + "1" + "8";
+    level.monsters[5] = std::string(60, '0') + std::string(60, '1');  // columns 60 to 119
+    level.pickups[6] = std::string(60, '0') + std::string(60, '3');
+    Write(level.str());
+    ASSERT_TRUE(Load_Level(0));
+    EXPECT_EQ(1 + 40, ActiveMonsters());
+    EXPECT_EQ(1 + 40, ActivePickups());
+    EXPECT_EQ(99 * 32, monsters[0].x);
+    EXPECT_EQ(3 * 32, monsters[0].y);
+    EXPECT_EQ(1, monsters[0].direction);
+    EXPECT_EQ(99 * 32, pickups[0].x);
+    EXPECT_EQ(4, pickups[0].type);
+    EXPECT_EQ(60 * 32, monsters[1].x);
+    EXPECT_EQ(99 * 32, monsters[40].x);
+    EXPECT_EQ(99 * 32, pickups[40].x);
+    for (const monster_info& m : monsters) EXPECT_LT(m.x, LEVEL_COLS * 32);
+    for (const pickup_info& p : pickups) EXPECT_LT(p.x, LEVEL_COLS * 32);
+}
+
 }  // namespace
