@@ -35,11 +35,7 @@ struct TrackSpec {
     uint32_t frames;  // source frames; 0 writes a file that is no sound file at all
 };
 
-std::string track_name(int track) {
-    char name[32];
-    std::snprintf(name, sizeof name, "cdaudio/track%02d.wav", track);
-    return name;
-}
+using tublo_test::CdTrackName;
 
 void make_disc(const std::vector<TrackSpec>& tracks) {
     std::filesystem::remove_all("cdaudio");
@@ -47,10 +43,10 @@ void make_disc(const std::vector<TrackSpec>& tracks) {
     for (size_t i = 0; i < tracks.size(); ++i) {
         const int t = static_cast<int>(i) + 1;
         if (tracks[i].frames == 0) {
-            mcitest::write_file(track_name(t), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
+            mcitest::write_file(CdTrackName(t), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
             continue;
         }
-        mcitest::write_wav(track_name(t), tracks[i].rate, tracks[i].channels, tracks[i].frames,
+        mcitest::write_wav(CdTrackName(t), tracks[i].rate, tracks[i].channels, tracks[i].frames,
                            [t](uint32_t f, unsigned c) { return noise(t, f, c); });
     }
 }
