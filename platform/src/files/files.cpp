@@ -92,7 +92,7 @@ using namespace tublo::files;
 
 int _open(const char* filename, int oflag, ...) {
     if ((oflag & 3) != _O_RDONLY || (oflag & kWritingFlags)) {
-        tublo::win32::say_unsupported("_open: writing files");
+        tublo::say_unsupported("_open: writing files");
         return -1;
     }
     if ((oflag & _O_TEXT) && (oflag & _O_BINARY)) return -1;  // EINVAL
@@ -105,7 +105,7 @@ int _close(int fd) { return close_handle(fd); }
 
 HFILE WINAPI _lopen(LPCSTR lpPathName, int iReadWrite) {
     if ((iReadWrite & 3) != OF_READ) {
-        tublo::win32::say_unsupported("_lopen: writing files");
+        tublo::say_unsupported("_lopen: writing files");
         return HFILE_ERROR;
     }
     int handle = open_for_reading(lpPathName, false);

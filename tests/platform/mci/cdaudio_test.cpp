@@ -25,9 +25,7 @@ void make_disc(const std::vector<uint32_t>& lengths) {
     std::filesystem::create_directories("cdaudio");
     for (size_t i = 0; i < lengths.size(); ++i) {
         const int t = static_cast<int>(i) + 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "cdaudio/track%02d.wav", t);
-        mcitest::write_wav(name, 44100, 2, lengths[i], [t](uint32_t, unsigned c) {
+        mcitest::write_wav(tublo_test::CdTrackName(t), 44100, 2, lengths[i], [t](uint32_t, unsigned c) {
             return static_cast<int16_t>(c == 0 ? level(t) : -level(t));
         });
     }
