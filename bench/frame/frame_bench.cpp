@@ -1,10 +1,18 @@
 // One whole game frame, as the message loop runs it: one tick with 20 monsters, 30 bullets
 // and 30 pickups active, the full scene, the status bar, the frame-rate text and the flip
-// with its conversion to RGB, at 8, 16, 24 and 32 bits per pixel. Target: under 300 us.
+// with its conversion to RGB, at 8, 16, 24 and 32 bits per pixel. Beside it, in the same
+// run and interleaved frame by frame: the floor (one memcpy of a 640x480x4 frame) and SDL2
+// drawing the same frame's blit list on 8-bit surfaces and converting it to ARGB. Goals:
+// x_sdl2 (our frame / SDL2's) at most 0.6 at every depth, x_floor at most 2 at 32 bits.
 // The world is put back before every frame so each one does the same work.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include <windows.h>
 
@@ -15,6 +23,160 @@
 #include "world_setup.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One BltFast call of the game's frame.
+struct Blit {
+    LPDIRECTDRAWSURFACE source;
+    RECT rect;
+    int x, y;
+    bool keyed;
+};
+
+// Stands in for the back buffer for one frame: every call goes on to the real one, and
+// the BltFast calls are written down.
+class Recorder final : public IDirectDrawSurface {
+public:
+    Recorder(LPDIRECTDRAWSURFACE real, std::vector<Blit>& list) : real_(real), list_(list) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* out) override {
+        return real_->QueryInterface(riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return real_->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return real_->Release(); }
+    HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT rect,
+                                      DWORD flags) override {
+        RECT whole{0, 0, 0, 0};
+        if (!rect) {
+            DDSURFACEDESC d{};
+            d.dwSize = sizeof d;
+            source->GetSurfaceDesc(&d);
+            whole.right = LONG(d.dwWidth);
+            whole.bottom = LONG(d.dwHeight);
+        }
+        const HRESULT result = real_->BltFast(x, y, source, rect, flags);
+        if (result == DD_OK)
+            list_.push_back(
+                {source, rect ? *rect : whole, int(x), int(y), (flags & DDBLTFAST_SRCCOLORKEY) != 0});
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE target, DWORD flags) override {
+        return real_->Flip(target, flags);
+    }
+    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* out) override {
+        return real_->GetAttachedSurface(caps, out);
+    }
+    HRESULT STDMETHODCALLTYPE GetDC(HDC* dc) override { return real_->GetDC(dc); }
+    HRESULT STDMETHODCALLTYPE ReleaseDC(HDC dc) override { return real_->ReleaseDC(dc); }
+    HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC desc) override {
+        return real_->GetSurfaceDesc(desc);
+    }
+    HRESULT STDMETHODCALLTYPE GetColorKey(DWORD flags, LPDDCOLORKEY key) override {
+        return real_->GetColorKey(flags, key);
+    }
+    HRESULT STDMETHODCALLTYPE SetColorKey(DWORD flags, LPDDCOLORKEY key) override {
+        return real_->SetColorKey(flags, key);
+    }
+    HRESULT STDMETHODCALLTYPE GetPalette(LPDIRECTDRAWPALETTE* out) override { return real_->GetPalette(out); }
+    HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE palette) override {
+        return real_->SetPalette(palette);
+    }
+    HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override {
+        return real_->Lock(rect, desc, flags, event);
+    }
+    HRESULT STDMETHODCALLTYPE Unlock(LPVOID data) override { return real_->Unlock(data); }
+    HRESULT STDMETHODCALLTYPE IsLost() override { return real_->IsLost(); }
+    HRESULT STDMETHODCALLTYPE Restore() override { return real_->Restore(); }
+
+private:
+    LPDIRECTDRAWSURFACE real_;
+    std::vector<Blit>& list_;
+};
+
+// The game's frame as SDL2 would draw it: the sheets as 8-bit surfaces (each twice, with
+// and without its colour key, sharing the pixels), one palette for all, a 640x480 8-bit
+// screen and the ARGB frame it is converted into.
+class SdlFrame {
+public:
+    ~SdlFrame() {
+        for (auto& [game, sheet] : sheets_) {
+            SDL_FreeSurface(sheet.keyed);
+            SDL_FreeSurface(sheet.plain);
+        }
+        SDL_FreeSurface(screen_);
+        SDL_FreeSurface(argb_);
+        if (palette_) SDL_FreePalette(palette_);
+    }
+
+    // From the game's 8-bit surfaces and palette; false when something cannot be made.
+    bool build(const std::vector<Blit>& list, LPDIRECTDRAWPALETTE game_palette) {
+        PALETTEENTRY entries[256] = {};
+        if (game_palette) game_palette->GetEntries(0, 0, 256, entries);
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue, 255};
+        palette_ = SDL_AllocPalette(256);
+        screen_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 8, SDL_PIXELFORMAT_INDEX8);
+        argb_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!palette_ || !screen_ || !argb_) return false;
+        SDL_SetPaletteColors(palette_, colours, 0, 256);
+        SDL_SetSurfacePalette(screen_, palette_);
+        for (const Blit& b : list) {
+            if (!sheets_.count(b.source) && !add_sheet(b.source)) return false;
+            const Sheet& sheet = sheets_[b.source];
+            SDL_Rect from{b.rect.left, b.rect.top, b.rect.right - b.rect.left, b.rect.bottom - b.rect.top};
+            blits_.push_back({b.keyed ? sheet.keyed : sheet.plain, from, {b.x, b.y, from.w, from.h}});
+        }
+        return true;
+    }
+
+    void draw() {
+        for (Step& s : blits_) {
+            SDL_Rect to = s.to;  // SDL_BlitSurface writes the clipped rectangle back
+            SDL_BlitSurface(s.sheet, &s.from, screen_, &to);
+        }
+        SDL_BlitSurface(screen_, nullptr, argb_, nullptr);
+    }
+    const void* pixels() const { return argb_->pixels; }
+    size_t blit_count() const { return blits_.size(); }
+
+private:
+    struct Sheet {
+        std::vector<uint8_t> pixels;
+        SDL_Surface* plain = nullptr;
+        SDL_Surface* keyed = nullptr;
+    };
+    struct Step {
+        SDL_Surface* sheet;
+        SDL_Rect from, to;
+    };
+
+    bool add_sheet(LPDIRECTDRAWSURFACE game) {
+        Sheet& sheet = sheets_[game];
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof d;
+        if (game->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+        const uint8_t* p = static_cast<const uint8_t*>(d.lpSurface);
+        sheet.pixels.assign(p, p + size_t(d.lPitch) * d.dwHeight);
+        game->Unlock(nullptr);
+        for (SDL_Surface** s : {&sheet.plain, &sheet.keyed}) {
+            *s = SDL_CreateRGBSurfaceWithFormatFrom(sheet.pixels.data(), int(d.dwWidth), int(d.dwHeight), 8,
+                                                    int(d.lPitch), SDL_PIXELFORMAT_INDEX8);
+            if (!*s) return false;
+            SDL_SetSurfacePalette(*s, palette_);
+        }
+        DDCOLORKEY key{};
+        if (game->GetColorKey(DDCKEY_SRCBLT, &key) == DD_OK)
+            SDL_SetColorKey(sheet.keyed, SDL_TRUE, key.dwColorSpaceLowValue & 0xFF);
+        return true;
+    }
+
+    std::map<LPDIRECTDRAWSURFACE, Sheet> sheets_;
+    std::vector<Step> blits_;
+    SDL_Palette* palette_ = nullptr;
+    SDL_Surface* screen_ = nullptr;
+    SDL_Surface* argb_ = nullptr;
+};
 
 struct World {
     player_info player;
@@ -50,18 +212,16 @@ void Restore(const World& w) {
     can_scroll_right = w.can_scroll_right;
 }
 
-void BM_GameFrame(benchmark::State& state) {
-    tublo_test::WorkingFolder dir;
+// The benchmark's scene: the program started at `bpp`, mid-level with everything active.
+// False when start-up fails.
+bool start_scene(tublo_test::WorkingFolder& dir, int bpp) {
     dir.write("levels.dat", tublo_test::FlatLevels(3));
     world_setup::Settings s;
-    s.bpp = static_cast<int>(state.range(0));
+    s.bpp = bpp;
     dir.write("tublo.ini", s.text());
     world_setup::ResetProgram();
     headless::set_audio_capture(false);
-    if (!world_setup::StartProgram()) {
-        state.SkipWithError("start-up failed");
-        return;
-    }
+    if (!world_setup::StartProgram()) return false;
     GameState = 2;
     GameInit();
     PlayerInit();
@@ -84,18 +244,94 @@ void BM_GameFrame(benchmark::State& state) {
         weapons[i].ammo = 500;
     }
     headless::set_key(VK_RIGHT, true);
+    return true;
+}
+
+// SDL2's side, made once from the frame the game draws at 8 bits (the same list at every
+// depth: the game draws the same scene).
+SdlFrame* sdl_frame() {
+    static SdlFrame* frame = [] {
+        tublo_test::WorkingFolder dir;
+        auto* made = new SdlFrame;
+        std::vector<Blit> list;
+        if (start_scene(dir, 8)) {
+            Recorder recorder(lpDDSBack, list);
+            LPDIRECTDRAWSURFACE real = lpDDSBack;
+            lpDDSBack = &recorder;
+            GameUpdateScreen();
+            lpDDSBack = real;
+        }
+        const bool built = !list.empty() && made->build(list, lpDDPal);
+        headless::set_key(VK_RIGHT, false);
+        world_setup::StopProgram();
+        if (!built) {
+            delete made;
+            made = nullptr;
+        }
+        return made;
+    }();
+    return frame;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_GameFrame(benchmark::State& state) {
+    SdlFrame* sdl = sdl_frame();
+    if (!sdl) {
+        state.SkipWithError("the SDL2 frame could not be made");
+        return;
+    }
+    tublo_test::WorkingFolder dir;
+    if (!start_scene(dir, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    static std::vector<uint32_t> floor_in(640 * 480, 0x123456), floor_out(640 * 480);
     World start;
     Save(start);
+    Clock::duration ours{}, floor{}, sdl2{};
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         Restore(start);
         GameUpdateScreen();
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        std::memcpy(floor_out.data(), floor_in.data(), floor_in.size() * 4);
+        benchmark::DoNotOptimize(floor_out.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        sdl->draw();
+        benchmark::DoNotOptimize(sdl->pixels());
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        state.SetIterationTime(seconds(t1 - t0));
+        ours += t1 - t0;
+        floor += t2 - t1;
+        sdl2 += t3 - t2;
     }
+    const double n = double(state.iterations());
+    state.counters["floor_us"] = seconds(floor) * 1e6 / n;
+    state.counters["sdl2_us"] = seconds(sdl2) * 1e6 / n;
+    state.counters["x_floor"] = seconds(ours) / seconds(floor);
+    state.counters["x_sdl2"] = seconds(ours) / seconds(sdl2);
+    state.counters["blits"] = double(sdl->blit_count());
     headless::set_key(VK_RIGHT, false);
     world_setup::StopProgram();
 }
 
-BENCHMARK(BM_GameFrame)->ArgName("bpp")->Arg(8)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+double smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double largest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_GameFrame)
+    ->ArgName("bpp")
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "DS_FUNCT.h"
+#include "display_fixture.h"
 #include "headless.h"
-#include "test_window.h"
 #include "tublo.h"
 
 namespace fuzz {
@@ -48,8 +48,7 @@ void write_file(const std::string& name, const uint8_t* data, size_t size) {
 
 HWND fresh_window() {
     scratch();
-    headless::reset();
-    return CreateTestWindow();
+    return main_window_handle = tublo_test::fresh_window();
 }
 
 SoundSession::SoundSession() : hwnd_(fresh_window()) {

@@ -20,17 +20,23 @@ inline LRESULT CALLBACK test_window_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 
-// The host and a window; the window's events are what carry lose_surfaces() to DirectDraw.
-inline HWND fresh_window() {
-    headless::reset();
+// A window on the host as it is (the devices want an owner window; its events are what
+// carry lose_surfaces() to DirectDraw). The class stays registered until the next reset.
+inline HWND test_window() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = test_window_proc;
     wc.lpszClassName = "TUBLOTEST";
-    RegisterClassA(&wc);
+    RegisterClassA(&wc);  // already registered since the last reset: the class still serves
     HWND hwnd =
         CreateWindowExA(0, "TUBLOTEST", "test", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     return hwnd;
+}
+
+// A fresh host and a window on it.
+inline HWND fresh_window() {
+    headless::reset();
+    return test_window();
 }
 
 // Colours every depth shows exactly (565 widens 0x1F to 0xFF), 0x00RRGGBB.

@@ -1,6 +1,7 @@
-// The one WAV writer of the tests: a 44-byte RIFF header with any format fields and any
-// claimed data size followed by the given sample bytes (so a test can build a broken file
-// as easily as a good one), and 16-bit PCM from a function of frame and channel.
+// The one WAV writer of the tests: RIFF chunks in any order and with any claimed size, the
+// plain 44-byte header with any format fields and data size before the given sample bytes
+// (so a test can build a broken file as easily as a good one), 16-bit PCM from a function
+// of frame and channel, and the names of the virtual CD's track files.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,11 +17,23 @@ struct WavFormat {
     uint16_t align = 1, bits = 8;
 };
 
-// The header claims `dsize` sample bytes, whatever `samples` really holds.
+// One RIFF chunk: its id, its size (the body's, unless `claimed` says otherwise), the body,
+// and the pad byte after an odd body of its own size.
+inline std::string RiffChunk(const std::string& id, const std::string& body, uint32_t claimed = UINT32_MAX) {
+    std::string c = id + le32(claimed == UINT32_MAX ? uint32_t(body.size()) : claimed) + body;
+    if (body.size() % 2 && claimed == UINT32_MAX) c += '\0';
+    return c;
+}
+// A RIFF WAVE file around the chunks.
+inline std::string RiffWave(const std::string& chunks) {
+    return "RIFF" + le32(uint32_t(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+// A 44-byte header claiming `dsize` sample bytes, whatever `samples` really holds.
 inline std::string WavImage(const std::string& samples, uint32_t dsize, const WavFormat& f = {}) {
-    return "RIFF" + le32(36 + dsize) + "WAVE" + "fmt " + le32(16) + le16(f.tag) + le16(f.channels) +
-           le32(f.rate) + le32(f.bytes_per_sec) + le16(f.align) + le16(f.bits) + "data" + le32(dsize) +
-           samples;
+    const std::string fmt =
+        le16(f.tag) + le16(f.channels) + le32(f.rate) + le32(f.bytes_per_sec) + le16(f.align) + le16(f.bits);
+    return "RIFF" + le32(36 + dsize) + "WAVE" + RiffChunk("fmt ", fmt) + RiffChunk("data", samples, dsize);
 }
 inline std::string WavImage(const std::string& samples) {
     return WavImage(samples, uint32_t(samples.size()));
@@ -40,6 +53,11 @@ inline std::string Pcm16Wav(uint32_t rate, uint16_t channels, uint32_t frames,
     f.align = uint16_t(channels * 2);
     f.bits = 16;
     return WavImage(data, uint32_t(data.size()), f);
+}
+
+// Where track `track` (from 1) of the virtual CD lies, relative to the game's folder.
+inline std::string CdTrackName(int track) {
+    return std::string("cdaudio/track") + (track < 10 ? "0" : "") + std::to_string(track) + ".wav";
 }
 
 }  // namespace tublo_test

@@ -37,6 +37,7 @@ Simd best_simd() {
 }
 
 Simd g_cap = Simd::Avx2;
+bool g_forced = false;
 
 }  // namespace
 
@@ -45,6 +46,16 @@ Simd simd() {
     return best < g_cap ? best : g_cap;
 }
 
-void cap_simd(Simd most) { g_cap = most; }
+void force_simd(Simd form) {
+    g_cap = form;
+    g_forced = true;
+}
+
+void unforce_simd() {
+    g_cap = Simd::Avx2;
+    g_forced = false;
+}
+
+bool simd_forced() { return g_forced; }
 
 }  // namespace tublo::ddraw

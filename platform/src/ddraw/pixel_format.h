@@ -87,11 +87,14 @@ DDPIXELFORMAT describe_format(int bpp);
 // The vector forms of BltFast's and Flip's loops. Each gives the same pixels as the plain
 // form beside it; the widest the processor runs is taken, asked once and then remembered.
 // SSE2: copies and keyed rows, 16- and 32-bit conversion. SSSE3: 24-bit keyed rows and
-// conversion. AVX2: 8-bit conversion by gathers from the palette.
+// conversion. AVX2: 8-bit conversion by gathers from the palette, where they pay.
 enum class Simd { Plain, Sse2, Ssse3, Avx2 };
 Simd simd();
-// For tests and benchmarks: use no form wider than `most` (Simd::Plain: the plain loops
-// only; Simd::Ssse3: a machine without AVX2). Simd::Avx2 gives the processor's best again.
-void cap_simd(Simd most);
+// For tests and benchmarks: hold every loop to `form`, or to the widest the processor has
+// below it (Simd::Plain: the plain loops only; Simd::Ssse3: a machine without AVX2), with
+// no choice left to measurement. unforce_simd() gives the processor's best again.
+void force_simd(Simd form);
+void unforce_simd();
+bool simd_forced();
 
 }  // namespace tublo::ddraw

@@ -1,11 +1,13 @@
 // Frame conversion for Flip, one loop per depth over whole rows, in the widest form simd()
-// allows. 8 bits: the palette as a table, 32 AVX2 gathers or eight indices per load. 16
-// bits: eight pixels per SSE2 step, each channel widened by a multiply; two 256-entry byte
-// tables do the rest of a row. 24 bits: SSSE3 byte shuffles, else four pixels from three
-// 32-bit words. 32 bits: a copy that clears the X bytes.
+// allows. 8 bits: the palette as a table, AVX2 gathers where they are the faster, else
+// eight indices per load. 16 bits: eight pixels per SSE2 step, each channel widened by a
+// multiply; two 256-entry byte tables do the rest of a row. 24 bits: SSSE3 shuffles, else
+// four pixels from three 32-bit words. 32 bits: a copy that clears the X bytes.
 #include "present.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 
 #include "pixel_format.h"
@@ -85,6 +87,33 @@ __attribute__((target("avx2"))) void row_8_avx2(const uint8_t* in, int width, co
     }
     row_8(in + x, width - x, palette, out + x);
 }
+
+// Gathers are not fast everywhere: some processors run them as microcode, slower than the
+// plain loop's loads (AMD's before Zen 4; Intel's with the Gather Data Sampling fix). So
+// the first frame-sized 8-bit conversions take the two loops in turn, timed, and the one
+// with the better best time is kept for the rest of the run.
+class GatherTrial {
+public:
+    static constexpr int64_t kFrameSized = 320 * 240;  // smaller ones say too little
+
+    bool decided() const { return runs_ == kRuns; }
+    bool gathers_now() const { return decided() ? gathers_win_ : runs_ % 2 == 1; }
+    void record(bool gathers, std::chrono::steady_clock::duration took) {
+        auto& best = gathers ? best_gathers_ : best_plain_;
+        best = std::min(best, took);
+        if (++runs_ == kRuns) gathers_win_ = best_gathers_ < best_plain_;
+    }
+
+private:
+    static constexpr int kRuns = 8;
+    int runs_ = 0;
+    bool gathers_win_ = false;
+    std::chrono::steady_clock::duration best_plain_ = std::chrono::steady_clock::duration::max();
+    std::chrono::steady_clock::duration best_gathers_ = std::chrono::steady_clock::duration::max();
+};
+
+GatherTrial g_gather_trial;
+
 #endif
 
 template <bool Vector>
@@ -183,7 +212,16 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
         case 8:
 #ifdef TUBLO_X86_SIMD
             if (level >= Simd::Avx2) {
-                rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
+                const bool trial = !simd_forced() && !g_gather_trial.decided() &&
+                                   int64_t(width) * height >= GatherTrial::kFrameSized;
+                const bool gathers = simd_forced() || g_gather_trial.gathers_now();
+                const auto start =
+                    trial ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+                if (gathers)
+                    rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
+                else
+                    rows([&](const uint8_t* in, uint32_t* o) { row_8(in, width, palette, o); });
+                if (trial) g_gather_trial.record(gathers, std::chrono::steady_clock::now() - start);
                 break;
             }
 #endif

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dsound/mixer.h"
-#include "dsound/unsupported.h"
+#include "notice.h"
 
 namespace tublo::dsound {
 

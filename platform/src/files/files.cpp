@@ -8,10 +8,10 @@
 
 #include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <optional>
+#include <string>
 
-#include "files/path.h"
+#include "files/resolve.h"
 #include "win32/win32.h"
 
 namespace tublo::files {
@@ -32,13 +32,12 @@ struct OpenFile {
 OpenFile g_files[kMaxOpen];
 
 int open_for_reading(const char* name, bool text) {
-    if (!name) return -1;
-    std::string path = resolve_path(name);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return -1;  // Windows refuses to open a folder
+    // Only files: Windows refuses to open a folder.
+    const std::optional<std::string> path = resolve_existing(name, Entry::kFile);
+    if (!path) return -1;
     for (int i = 0; i < kMaxOpen; ++i) {
         if (g_files[i].file) continue;
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::FILE* f = std::fopen(path->c_str(), "rb");
         if (!f) return -1;
         g_files[i] = OpenFile{f, text, false};
         return kFirstHandle + i;
@@ -93,7 +92,7 @@ using namespace tublo::files;
 
 int _open(const char* filename, int oflag, ...) {
     if ((oflag & 3) != _O_RDONLY || (oflag & kWritingFlags)) {
-        tublo::win32::say_unsupported("_open: writing files");
+        tublo::say_unsupported("_open: writing files");
         return -1;
     }
     if ((oflag & _O_TEXT) && (oflag & _O_BINARY)) return -1;  // EINVAL
@@ -106,7 +105,7 @@ int _close(int fd) { return close_handle(fd); }
 
 HFILE WINAPI _lopen(LPCSTR lpPathName, int iReadWrite) {
     if ((iReadWrite & 3) != OF_READ) {
-        tublo::win32::say_unsupported("_lopen: writing files");
+        tublo::say_unsupported("_lopen: writing files");
         return HFILE_ERROR;
     }
     int handle = open_for_reading(lpPathName, false);

@@ -1,17 +1,20 @@
 // LoadImageA for bitmaps: from the module's BITMAP resources or, with LR_LOADFROMFILE,
-// from a .bmp file; optionally scaled (nearest neighbour) to cx by cy while decoding.
+// from a .bmp file (found as _lopen finds it: any case, along the search path); optionally
+// scaled (nearest neighbour) to cx by cy while decoding.
 // With LR_CREATEDIBSECTION the bitmap keeps the file's depth and colour table (16-bit
 // files become 32-bit); without it, a device bitmap of 32-bit colour. No icons or cursors.
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include "bmp_decode.h"
-#include "ddraw/notice.h"
+#include "notice.h"
+#include "files/resolve.h"
 #include "objects.h"
 #include "trace.h"
 
@@ -21,8 +24,10 @@ namespace {
 constexpr long kMaxFileBytes = 64L << 20;
 constexpr int kMaxSide = 16384;
 
-std::optional<DecodedImage> decode_file(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
+std::optional<DecodedImage> decode_file(const char* name) {
+    const std::optional<std::string> path = files::resolve_existing(name, files::Entry::kFile);
+    if (!path) return std::nullopt;
+    std::FILE* f = std::fopen(path->c_str(), "rb");
     if (!f) return std::nullopt;
     std::vector<uint8_t> bytes;
     long size = -1;
@@ -77,7 +82,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
     using namespace tublo::gdi;
     if (tublo::injected_failure("LoadImageA")) return nullptr;
     if (type != IMAGE_BITMAP) {
-        tublo::ddraw::unsupported_once("LoadImageA: icons and cursors");
+        tublo::say_unsupported("LoadImageA: icons and cursors");
         return nullptr;
     }
     if (!name || cx < 0 || cy < 0) return nullptr;
@@ -88,7 +93,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
     } else if (hInst) {
         image = decode_resource(hInst, name);
     } else {
-        tublo::ddraw::unsupported_once("LoadImageA: the system's own (OEM) bitmaps");
+        tublo::say_unsupported("LoadImageA: the system's own (OEM) bitmaps");
     }
     if (!image) return nullptr;
     try {

@@ -1,6 +1,7 @@
 // Reading the virtual disc: the folder's track files, their lengths from libsndfile's
-// headers, and a streaming decoder that resamples to 44.1 kHz as it reads, so a long track
-// never needs its whole source in memory as floats.
+// headers, and a streaming reader that resamples to 44.1 kHz as it reads, a block of
+// source frames at a time, so neither the source nor the output of a track is ever held
+// whole.
 #include "mci/disc.h"
 
 #include <dirent.h>
@@ -8,10 +9,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <climits>
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace tublo::mci {
@@ -29,14 +32,29 @@ int track_number(const char* name) {
     return (d[0] - '0') * 10 + (d[1] - '0');
 }
 
+// Source frames read per block, whatever the channel count (a frame of very many channels
+// is a block of its own).
+constexpr size_t kBlockSamples = 4096;
+
+// A rate no recording has, such as 1 Hz, would stretch a few bytes into hours of output;
+// such a file is not a track.
+bool usable_rate(int rate) { return rate >= 1000 && rate <= 384000; }
+
+// A header claiming more than a day of sound is broken, not a track (libsndfile also says
+// the largest count for a stream of unknown length); the bound keeps disc positions far
+// from overflowing.
+constexpr uint64_t kMaxTrackFrames = kRate * 60 * 60 * 24;
+
 uint64_t header_frames(const std::string& path) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) return 0;
     sf_close(f);
-    if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0) return 0;
+    if (!usable_rate(info.samplerate) || info.channels <= 0 || info.frames <= 0) return 0;
     const uint64_t rate = static_cast<uint64_t>(info.samplerate);
-    return (static_cast<uint64_t>(info.frames) * kRate + rate / 2) / rate;
+    const uint64_t source = static_cast<uint64_t>(info.frames);
+    if (source > kMaxTrackFrames * rate / kRate) return 0;
+    return (source * kRate + rate / 2) / rate;
 }
 
 inline int16_t to_sample(float v) {
@@ -100,56 +118,78 @@ DriveContents scan_disc(const char* folder_name, const Disc& previous, Disc* dis
     return disc->tracks.empty() ? DriveContents::kNoDisc : DriveContents::kDisc;
 }
 
-std::vector<int16_t> decode_track(const std::string& path, uint64_t frames) {
-    std::vector<int16_t> out(frames * 2, 0);
+void TrackReader::open(const std::string& path, uint64_t frames, uint64_t offset) {
+    close();
+    frames_ = frames;
+    next_ = offset < frames ? offset : frames;
+    have_ = 0;
+    prev_[0] = prev_[1] = last_[0] = last_[1] = 0;
+    in_block_ = used_ = 0;
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return out;
-    const int channels = info.channels;
-    const uint64_t rate = info.samplerate > 0 ? static_cast<uint64_t>(info.samplerate) : 0;
-    if (channels <= 0 || rate == 0) {
+    if (!f) return;
+    if (!usable_rate(info.samplerate) || info.channels <= 0) {
         sf_close(f);
-        return out;
+        return;  // silence
     }
+    sound_ = f;
+    channels_ = info.channels;
+    rate_ = static_cast<uint64_t>(info.samplerate);
+    const size_t channels = static_cast<size_t>(channels_);
+    block_frames_ = channels < kBlockSamples ? kBlockSamples / channels : 1;
+    block_.resize(block_frames_ * channels);
+    // Straight to the first source frame output frame `next_` needs. Should the file not
+    // seek there (it is shorter than its header said, or cannot seek), it is read through
+    // from its start instead, which finds the same frames or runs out into silence.
+    const uint64_t first = next_ * rate_ / kRate;
+    if (first > 0 && sf_seek(f, static_cast<sf_count_t>(first), SEEK_SET) == static_cast<sf_count_t>(first))
+        have_ = first;
+    else if (first > 0)
+        sf_seek(f, 0, SEEK_SET);
+}
 
-    // The source is read frame by frame out of a block; only the last two frames read are
-    // kept, which is all linear interpolation needs as the output position only advances.
-    std::vector<float> block(4096 * static_cast<size_t>(channels));
-    sf_count_t in_block = 0, used = 0;
-    uint64_t have = 0;  // source frames read so far
-    float prev[2] = {0, 0}, last[2] = {0, 0};
-    auto read_frame = [&]() {
-        if (used == in_block) {
-            in_block = sf_readf_float(f, block.data(), 4096);
-            used = 0;
-            if (in_block <= 0) {
-                in_block = 0;
-                return false;
-            }
-        }
-        const float* s = &block[static_cast<size_t>(used++) * static_cast<size_t>(channels)];
-        prev[0] = last[0];
-        prev[1] = last[1];
-        last[0] = s[0];
-        last[1] = channels >= 2 ? s[1] : s[0];
-        ++have;
-        return true;
-    };
+void TrackReader::close() {
+    if (sound_) sf_close(static_cast<SNDFILE*>(sound_));
+    sound_ = nullptr;
+}
 
-    bool more = true;
-    for (uint64_t k = 0; k < frames; ++k) {
-        const uint64_t pos = k * rate;
+bool TrackReader::read_frame() {
+    if (used_ == in_block_) {
+        const sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(sound_), block_.data(),
+                                              static_cast<sf_count_t>(block_frames_));
+        used_ = 0;
+        in_block_ = got > 0 ? static_cast<size_t>(got) : 0;
+        if (in_block_ == 0) return false;
+    }
+    const float* s = &block_[used_++ * static_cast<size_t>(channels_)];
+    prev_[0] = last_[0];
+    prev_[1] = last_[1];
+    last_[0] = s[0];
+    last_[1] = channels_ >= 2 ? s[1] : s[0];
+    ++have_;
+    return true;
+}
+
+void TrackReader::read(int16_t* out, uint64_t count) {
+    if (count > left()) count = left();
+    uint64_t k = 0;
+    for (; sound_ && k < count; ++k) {
+        const uint64_t pos = (next_ + k) * rate_;
         const uint64_t i = pos / kRate;
-        while (more && have < i + 2) more = read_frame();
-        if (i >= have) break;  // the file is shorter than its header said: silence
-        const float* x0 = i + 1 < have ? prev : last;
-        const float* x1 = last;
+        while (have_ < i + 2 && read_frame()) {
+        }
+        if (i >= have_) {  // the file is shorter than its header said: silence from here on
+            close();
+            break;
+        }
+        const float* x0 = i + 1 < have_ ? prev_ : last_;
+        const float* x1 = last_;
         const float t = static_cast<float>(pos % kRate) / static_cast<float>(kRate);
         out[2 * k] = to_sample(x0[0] + (x1[0] - x0[0]) * t);
         out[2 * k + 1] = to_sample(x0[1] + (x1[1] - x0[1]) * t);
     }
-    sf_close(f);
-    return out;
+    std::fill(out + 2 * k, out + 2 * count, int16_t{0});
+    next_ += count;
 }
 
 }  // namespace tublo::mci

@@ -1,9 +1,10 @@
-// The virtual audio CD: the folder `cdaudio/` of the working directory holds the disc as
+// The virtual audio CD: the folder `cdaudio/` (found as the game's files are) holds the disc as
 // track01.*, track02.* ... (WAV, FLAC, Ogg Vorbis: whatever libsndfile reads). Tracks are
 // numbered from 1 up to the first missing number; the disc has no lead-in, track 1 starts
 // at 00:00:00. Lengths come from the file headers (cached per file while it is unchanged);
-// decoding, to 44.1 kHz 16-bit stereo, happens only when a track is about to play.
-// Used by the CD drive (drive.cpp), on the game's thread and on the drive's decoder thread.
+// a file at a rate outside 1 kHz..384 kHz, or longer than a day, counts as an unreadable
+// track (length 0). Tracks are read as they play, a piece at a time, to 44.1 kHz 16-bit
+// stereo. Used by the CD drive (drive.cpp), on the game's thread and where it decodes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -45,8 +46,40 @@ struct Disc {
 // Reads the folder. Lengths of files unchanged since `previous` are taken from it.
 DriveContents scan_disc(const char* folder, const Disc& previous, Disc* disc);
 
-// Decodes and resamples (linear interpolation) a track to exactly `frames` 44.1 kHz
-// stereo frames, interleaved; silence wherever the file falls short or cannot be read.
-std::vector<int16_t> decode_track(const std::string& path, uint64_t frames);
+// One track read as exactly `frames` 44.1 kHz stereo frames, resampled by linear
+// interpolation as its source frames come in small blocks, so memory stays the same
+// whatever the file holds or declares. Output frame k is the same whether the track is
+// read from its start or opened at k. Silence wherever the file falls short or cannot be
+// read. Used by one thread at a time.
+class TrackReader {
+public:
+    TrackReader() = default;
+    ~TrackReader() { close(); }
+    TrackReader(const TrackReader&) = delete;
+    TrackReader& operator=(const TrackReader&) = delete;
+
+    // Opens the file to read from output frame `offset` (< frames) on.
+    void open(const std::string& path, uint64_t frames, uint64_t offset);
+    void close();
+    // Output frames still to come before the track's end.
+    uint64_t left() const { return frames_ - next_; }
+    // The next `count` (<= left()) frames, interleaved stereo.
+    void read(int16_t* out, uint64_t count);
+
+private:
+    bool read_frame();
+
+    void* sound_ = nullptr;  // the open SNDFILE (opaque here: the header needs no libsndfile)
+    int channels_ = 0;
+    uint64_t rate_ = 0;
+    uint64_t frames_ = 0;  // the track's length in output frames
+    uint64_t next_ = 0;    // the next output frame
+    // Source frames are taken one by one out of a block; only the last two are kept, all
+    // linear interpolation needs as the output position only advances.
+    std::vector<float> block_;
+    size_t block_frames_ = 0, in_block_ = 0, used_ = 0;
+    uint64_t have_ = 0;  // source frames taken so far (counting from the file's start)
+    float prev_[2] = {0, 0}, last_[2] = {0, 0};
+};
 
 }  // namespace tublo::mci

@@ -1,99 +1,136 @@
-// The CD drive's playback: a mixer source reading the decoded current track, and the
-// decoder thread that prepares the next one. The mixer never allocates or frees: finished
-// tracks are handed to the decoder thread to free. The drive lives for the whole run.
+// The CD drive's playback: a mixer source reading a ring of decoded pieces, and the side
+// that fills the ring from the track files, crossing from track to track inside a piece so
+// a play runs on seamlessly to the end of its range. The mixer never allocates or frees;
+// without threads its pull does the decoding, opening track files as it goes.
+// The drive lives for the whole run.
 #include "mci/drive.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+
+#include "files/resolve.h"
+
+#if defined(__EMSCRIPTEN__) && !defined(TUBLO_NO_THREADS)
+#define TUBLO_NO_THREADS 1
+#endif
+#ifndef TUBLO_NO_THREADS
+#include <thread>
+#endif
 
 namespace tublo::mci {
+namespace {
+
+// How long the mixer waits for the decoder before it gives the play up. Pieces take
+// milliseconds; only a disc that stops answering makes the wait run out.
+constexpr std::chrono::seconds kPatience(2);
+
+}  // namespace
 
 Drive& Drive::get() {
     static Drive* drive = new Drive;  // never destroyed: the audio and decoder threads use it to the end
     return *drive;
 }
 
-Drive::Drive() {
-    retired_.reserve(8);
+Drive::Drive() : plan_(std::make_shared<const Disc>()) {
+#ifndef TUBLO_NO_THREADS
     std::thread([this] { decoder_loop(); }).detach();
+#endif
 }
 
-Drive::Decoded* Drive::decode(const TrackFile& file, int track, int next, unsigned serial) {
-    auto* d = new Decoded;
-    d->disc = serial;
-    d->track = track;
-    d->start = file.start;
-    d->frames = file.frames;
-    d->next = next;
-    try {
-        d->pcm = decode_track(file.path, file.frames);
-    } catch (const std::bad_alloc&) {
-        d->pcm.clear();  // plays as silence of the track's length
-    }
-    return d;
-}
-
-void Drive::retire(Decoded* d) {
-    if (!d) return;
-    // Capacity is reserved and the decoder thread empties the list at once; should it ever
-    // be full, the track is left allocated rather than freed on the audio thread.
-    if (retired_.size() < retired_.capacity()) retired_.push_back(d);
-    work_.notify_one();
-}
-
-void Drive::request(int track) {
+uint64_t Drive::post(uint64_t from, uint64_t to) {
+    uint64_t number;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        wanted_ = track;
+        number = wanted_.play + 1;
+        wanted_ = Request{number, from, to, plan_};
     }
     work_.notify_one();
+#ifdef TUBLO_NO_THREADS
+    if (from >= to) decode_piece();  // nothing to play: let go of the track file now
+#endif
+    return number;
 }
 
-void Drive::decoder_loop() {
+bool Drive::decode_piece() {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::vector<Decoded*> dead;
-    dead.reserve(8);
-    for (;;) {
-        work_.wait(lock, [this] { return wanted_ != 0 || !retired_.empty(); });
-        dead.swap(retired_);
-        const int track = wanted_;
-        wanted_ = 0;
-        const unsigned serial = serial_;
-        const bool have = ready_ && ready_->disc == serial && ready_->track == track;
-        TrackFile file;
-        int next = 0;
-        if (track && !have && track <= plan_.count()) {
-            file = plan_.tracks[static_cast<size_t>(track) - 1];
-            next = plan_.next_after(track);
-        }
+    if (wanted_.play != stream_.play) {
+        Request fresh = wanted_;
         lock.unlock();
-        for (Decoded* d : dead) delete d;
-        dead.clear();
-        Decoded* made = file.path.empty() ? nullptr : decode(file, track, next, serial);
+        reader_.close();
+        reading_ = 0;
+        stream_ = std::move(fresh);  // the disc of the old request may be freed here, unlocked
+        next_ = stream_.from;
         lock.lock();
-        if (!made) continue;
-        if (serial != serial_) {
-            retired_.push_back(made);  // the disc changed meanwhile
-            continue;
+        if (wanted_.play != stream_.play) return true;  // already a newer one: take that up next
+    }
+    if (next_ >= stream_.to || written_ - read_ >= kPieces) return false;
+    Piece& piece = ring_[written_ % kPieces];
+    lock.unlock();
+
+    const uint64_t n = std::min<uint64_t>(kPieceFrames, stream_.to - next_);
+    piece.play = stream_.play;
+    piece.start = next_;
+    piece.frames = static_cast<uint32_t>(n);
+    const Disc& disc = *stream_.disc;
+    for (uint64_t done = 0; done < n;) {
+        if (reading_ == 0 || reader_.left() == 0) {
+            reading_ = disc.track_at(next_);  // zero-length tracks are passed over
+            if (reading_ == 0) {              // past the disc's end: cannot be asked for
+                std::fill(piece.pcm + 2 * done, piece.pcm + 2 * n, int16_t{0});
+                next_ += n - done;
+                break;
+            }
+            const TrackFile& t = disc.tracks[static_cast<size_t>(reading_) - 1];
+            reader_.open(t.path, t.frames, next_ - t.start);
         }
-        if (ready_) retired_.push_back(ready_);
-        ready_ = made;
-        done_.notify_all();
+        const uint64_t m = std::min(n - done, reader_.left());
+        reader_.read(piece.pcm + 2 * done, m);
+        done += m;
+        next_ += m;
+    }
+    if (next_ >= stream_.to) {
+        reader_.close();
+        reading_ = 0;
+    }
+
+    lock.lock();
+    ++written_;
+    lock.unlock();
+    ready_.notify_all();
+    return true;
+}
+
+#ifndef TUBLO_NO_THREADS
+void Drive::decoder_loop() {
+    for (;;) {
+        if (decode_piece()) continue;
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [this] {
+            return wanted_.play != stream_.play || (next_ < stream_.to && written_ - read_ < kPieces);
+        });
     }
 }
+#endif
 
 DriveContents Drive::refresh() {
     Disc fresh;
-    contents_ = scan_disc("cdaudio", disc_, &fresh);
+    // The disc is the folder "cdaudio" wherever the game's files are found, in any case.
+    const std::optional<std::string> folder = files::resolve_existing("cdaudio", files::Entry::kFolder);
+    contents_ = folder ? scan_disc(folder->c_str(), disc_, &fresh) : DriveContents::kNoDrive;
     if (!fresh.same_as(disc_)) {
         {
             mixer::Lock lock;
             playing_ = false;  // the disc went out of the drive
             position_ = 0;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        plan_ = fresh;
-        ++serial_;
-        wanted_ = 0;
+        auto plan = std::make_shared<const Disc>(fresh);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            plan_.swap(plan);
+        }
+        post(0, 0);
     }
     disc_ = std::move(fresh);
     if (holds_audio_ && !playing()) {
@@ -106,6 +143,7 @@ DriveContents Drive::refresh() {
 MCIERROR Drive::play(uint64_t from, uint64_t to) {
     const int track = from < to ? disc_.track_at(from) : 0;
     if (track == 0) {  // an empty range: the drive moves there and stays stopped
+        post(from, from);
         mixer::Lock lock;
         playing_ = false;
         position_ = from;
@@ -119,45 +157,14 @@ MCIERROR Drive::play(uint64_t from, uint64_t to) {
         mixer::add_source(this);
         registered_ = true;
     }
-    unsigned serial;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        serial = serial_;
-    }
-    auto start = [&](Decoded* d) {  // with the mixer lock held
-        playing_ = true;
-        position_ = from;
-        end_ = to;
-        return d->next;
-    };
-    int next = 0;
-    bool started = false;
-    {
-        mixer::Lock lock;
-        if (current_ && current_->disc == serial && current_->track == track) {  // already decoded
-            next = start(current_);
-            started = true;
-        }
-    }
-    if (!started) {
-        Decoded* d = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (ready_ && ready_->disc == serial && ready_->track == track) std::swap(d, ready_);
-        }
-        if (!d)
-            d = decode(disc_.tracks[static_cast<size_t>(track) - 1], track, disc_.next_after(track), serial);
-        Decoded* old;
-        {
-            mixer::Lock lock;
-            old = current_;
-            current_ = d;
-            next = start(d);
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        retire(old);
-    }
-    if (next && disc_.tracks[static_cast<size_t>(next) - 1].start < to) request(next);
+    // The request goes out before the mixer hears of the play, so the mixer never waits
+    // for pieces nobody was asked for.
+    const uint64_t number = post(from, to);
+    mixer::Lock lock;
+    playing_ = true;
+    position_ = from;
+    end_ = to;
+    play_ = number;
     return 0;
 }
 
@@ -166,6 +173,7 @@ void Drive::stop() {
         mixer::Lock lock;
         playing_ = false;
     }
+    post(0, 0);
     if (holds_audio_) {
         mixer::release();
         holds_audio_ = false;
@@ -182,47 +190,62 @@ uint64_t Drive::position() {
     return position_;
 }
 
-bool Drive::advance_locked() {
-    const int need = current_->next;
-    if (need == 0) return false;
+Drive::Piece* Drive::take_piece() {
     std::unique_lock<std::mutex> lock(mutex_);
-    const unsigned serial = current_->disc;
-    // Normally decoded long ago; waiting here happens only if decoding is slower than playing.
-    const bool arrived = done_.wait_for(lock, std::chrono::seconds(10), [&] {
-        return ready_ && ready_->disc == serial && ready_->track == need;
-    });
-    if (!arrived) return false;
-    retire(current_);
-    current_ = ready_;
-    ready_ = nullptr;
-    if (current_->next) {
-        wanted_ = current_->next;
-        work_.notify_one();
+    for (;;) {
+        for (; read_ < written_; ++read_) {
+            Piece& p = ring_[read_ % kPieces];
+            if (p.play > play_) return nullptr;  // a newer play is being started: wait for it
+            if (p.play == play_ && p.start == position_) {
+                offset_ = 0;
+                return &p;
+            }
+        }
+        work_.notify_one();  // whatever was dropped is room for the decoder
+        if (wanted_.play != play_) return nullptr;
+#ifdef TUBLO_NO_THREADS
+        lock.unlock();
+        const bool made = decode_piece();
+        lock.lock();
+        if (!made) break;
+#else
+        // Normally decoded long ago; waiting here happens only right after a play starts
+        // or if decoding is slower than playing.
+        if (!ready_.wait_for(lock, kPatience, [this] { return read_ < written_ || wanted_.play != play_; }))
+            break;
+#endif
     }
-    return true;
+    playing_ = false;  // the decoder has nothing more for this play
+    return nullptr;
+}
+
+void Drive::release_piece() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++read_;
+    }
+    work_.notify_one();
+    piece_ = nullptr;
 }
 
 void Drive::mix(float* stereo, int frames) {
     while (frames > 0 && playing_) {
-        if (position_ >= end_ || !current_ || position_ < current_->start) {
+        if (position_ >= end_) {
             playing_ = false;
             break;
         }
-        const uint64_t track_end = current_->start + current_->frames;
-        if (position_ >= track_end) {
-            if (!advance_locked()) playing_ = false;
-            continue;
-        }
+        if (piece_ && (piece_->play != play_ || piece_->start + offset_ != position_)) release_piece();
+        if (!piece_ && !(piece_ = take_piece())) break;
         uint64_t n = static_cast<uint64_t>(frames);
-        if (track_end - position_ < n) n = track_end - position_;
-        if (end_ - position_ < n) n = end_ - position_;
-        if (!current_->pcm.empty()) {
-            const int16_t* s = &current_->pcm[(position_ - current_->start) * 2];
-            for (uint64_t i = 0; i < 2 * n; ++i) stereo[i] += s[i];
-        }
+        n = std::min(n, static_cast<uint64_t>(piece_->frames - offset_));
+        n = std::min(n, end_ - position_);
+        const int16_t* s = &piece_->pcm[2 * offset_];
+        for (uint64_t i = 0; i < 2 * n; ++i) stereo[i] += s[i];
         position_ += n;
+        offset_ += static_cast<uint32_t>(n);
         stereo += 2 * n;
         frames -= static_cast<int>(n);
+        if (offset_ == piece_->frames) release_piece();
     }
 }
 

@@ -1,14 +1,15 @@
 // The CD drive: one per run, holding the disc and playing it into the mixer in the
 // background, independent of any open MCI device (it plays on after the device is closed,
-// up to the end of its range or a stop). The track that starts a play is decoded on the
-// caller's thread; each following one is decoded ahead by the drive's own thread, and the
-// mixer waits for it at the track boundary only if that decoding has not finished yet.
-// Called by the cdaudio device (cdaudio.cpp) on the game's thread.
+// up to the end of its range or a stop). A play is decoded a piece at a time into a small
+// fixed ring, a fraction of a second ahead of the mixer, by the drive's own thread; built
+// with TUBLO_NO_THREADS (set for the browser, which has one thread) the mixer's pull decodes
+// each piece as it needs it. Memory is the same whatever the tracks hold, and a play
+// returns at once. Called by the cdaudio device (cdaudio.cpp) on the game's thread.
 #pragma once
 #include <condition_variable>
+#include <memory>
 #include <mmsystem.h>
 #include <mutex>
-#include <thread>
 
 #include "dsound/mixer.h"
 #include "mci/disc.h"
@@ -34,22 +35,37 @@ public:
     void mix(float* stereo, int frames) override;
 
 private:
-    struct Decoded {
-        unsigned disc = 0;  // which disc (serial) it came from
-        int track = 0;
+    static constexpr uint32_t kPieceFrames = 4096;  // about 93 ms
+    static constexpr uint64_t kPieces = 4;
+
+    // Consecutive frames of one play, from disc position `start` on.
+    struct Piece {
+        uint64_t play = 0;  // the number of the play it belongs to
         uint64_t start = 0;
-        uint64_t frames = 0;
-        int next = 0;  // the track that follows it on the disc, 0 after the last one
-        std::vector<int16_t> pcm;
+        uint32_t frames = 0;
+        int16_t pcm[2 * kPieceFrames];
+    };
+
+    // Disc frames [from, to) of play number `play`, off `disc`; an empty range asks for
+    // nothing (the decoder lets go of its file).
+    struct Request {
+        uint64_t play = 0;
+        uint64_t from = 0;
+        uint64_t to = 0;
+        std::shared_ptr<const Disc> disc;
     };
 
     Drive();
-    // Decodes track number `track` described by `file`; on any thread, no lock held.
-    static Decoded* decode(const TrackFile& file, int track, int next, unsigned serial);
-    void request(int track);  // asks the decoder thread for a track; mutex_ not held
+    uint64_t post(uint64_t from, uint64_t to);  // game's thread: a new request, its number
+    // The decoding side (the drive's thread, or the mixer's pull without threads), mutex_
+    // not held: takes up the newest request and fills the next free piece of the ring.
+    // False when there is nothing to decode.
+    bool decode_piece();
     void decoder_loop();
-    bool advance_locked();    // the mixer moves on to current_->next
-    void retire(Decoded* d);  // mutex_ held
+    // The mixer's side, with the mixer lock held: the piece holding `position_` of play
+    // `play_`, dropping pieces left from earlier plays; null when none comes.
+    Piece* take_piece();
+    void release_piece();  // the mixer is done with ring_[read_ % kPieces]
 
     // Game's thread only.
     Disc disc_;
@@ -61,18 +77,28 @@ private:
     bool playing_ = false;
     uint64_t position_ = 0;
     uint64_t end_ = 0;
-    Decoded* current_ = nullptr;
+    uint64_t play_ = 0;       // the play being mixed
+    Piece* piece_ = nullptr;  // the piece being mixed: ring_[read_ % kPieces]
+    uint32_t offset_ = 0;     // frames of it already mixed
 
-    // Shared with the decoder thread, under mutex_ (taken inside the mixer lock, never the
-    // other way round).
+    // Shared between the game's thread, the mixer and the decoding side, under mutex_
+    // (taken inside the mixer lock, never the other way round). A piece between read_ and
+    // written_ belongs to the mixer, any other one to the decoding side, which fills it
+    // without the lock.
     std::mutex mutex_;
-    std::condition_variable work_;
-    std::condition_variable done_;
-    Disc plan_;            // the disc the decoder reads from
-    unsigned serial_ = 1;  // changes with the disc
-    int wanted_ = 0;       // requested track, 0 when none is pending
-    Decoded* ready_ = nullptr;
-    std::vector<Decoded*> retired_;  // freed by the decoder thread, never by the mixer
+    std::condition_variable work_;   // a request or a free piece for the decoder
+    std::condition_variable ready_;  // a piece for the mixer
+    Request wanted_;
+    std::shared_ptr<const Disc> plan_;  // the disc as the game's thread last read it
+    uint64_t written_ = 0;              // pieces filled so far
+    uint64_t read_ = 0;                 // pieces the mixer has done with
+    Piece ring_[kPieces];
+
+    // The decoding side only.
+    Request stream_;     // the request being decoded
+    uint64_t next_ = 0;  // the disc position of the next frame to decode
+    int reading_ = 0;    // the track `reader_` has open, 0 for none
+    TrackReader reader_;
 };
 
 }  // namespace tublo::mci

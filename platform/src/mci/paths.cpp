@@ -1,4 +1,4 @@
-// File lookups for the MCI devices: SoundFont search and case-insensitive names.
+// The sequencer's SoundFont search over the system's standard folders (see paths.h).
 #include "mci/paths.h"
 
 #include <dirent.h>
@@ -55,30 +55,6 @@ std::string find_soundfont() {
             if (usable_soundfont(base + name)) return base + name;
     }
     return std::string();
-}
-
-std::string find_file_any_case(const std::string& windows_path) {
-    std::string path = windows_path;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty()) return std::string();
-    if (is_file(path)) return path;
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, name.c_str()) == 0) {
-                const std::string candidate = slash == std::string::npos ? e->d_name : folder + e->d_name;
-                if (is_file(candidate)) {
-                    found = candidate;
-                    break;
-                }
-            }
-        }
-        closedir(dir);
-    }
-    return found;
 }
 
 }  // namespace tublo::mci

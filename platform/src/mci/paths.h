@@ -1,6 +1,6 @@
-// Where the MCI devices find their files on Linux: the General MIDI SoundFont in the
-// system's standard folders, and files named by the game the Windows way (any case).
-// Called by the sequencer and the CD drive on the game's thread.
+// Where the sequencer finds the General MIDI SoundFont on Linux: the system's standard
+// folders. (The game's own files, the MIDI file and the CD folder, are found by the
+// layer's one resolver, files/resolve.h.) Called by the sequencer on the game's thread.
 #pragma once
 #include <string>
 
@@ -10,9 +10,5 @@ namespace tublo::mci {
 // the first of FluidR3_GM.sf2, default-GM.sf2, TimGM6mb.sf2 or any other .sf2 found in
 // /usr/share/sounds/sf2 and then /usr/share/soundfonts. Empty when there is none.
 std::string find_soundfont();
-
-// `path` as it exists on disk, matching its last component without regard to case as
-// Windows would; empty when no such file exists.
-std::string find_file_any_case(const std::string& path);
 
 }  // namespace tublo::mci

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "files/resolve.h"
 #include "host.h"
 #include "mci/fluid_library.h"
 #include "mci/paths.h"
@@ -26,6 +28,7 @@ void log_to_debug(int level, const char* message, void*) {
     if (level <= FLUID_ERR) {
         std::string line = "FluidSynth: ";
         line += message;
+        line += '\n';  // one line each on the debug output
         host::debug_output(line.c_str());
     }
 }
@@ -84,12 +87,12 @@ MCIERROR Sequence::open(const char* path, Sequence** out) {
     *out = nullptr;
     Sequence* s = new Sequence;
     if (path) {
-        const std::string found = find_file_any_case(path);
-        if (found.empty()) {
+        const std::optional<std::string> found = files::resolve_existing(path, files::Entry::kFile);
+        if (!found) {
             delete s;
             return MCIERR_FILE_NOT_FOUND;
         }
-        if (!read_file(found.c_str(), &s->file_) || !s->timing_.parse(s->file_.data(), s->file_.size())) {
+        if (!read_file(found->c_str(), &s->file_) || !s->timing_.parse(s->file_.data(), s->file_.size())) {
             delete s;
             return MCIERR_INVALID_FILE;
         }

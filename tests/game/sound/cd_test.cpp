@@ -30,10 +30,8 @@ protected:
         WavFormat f;
         f.rate = f.bytes_per_sec = 8000;
         for (size_t t = 0; t < seconds.size(); t++) {
-            const std::string name =
-                "cdaudio/track" + std::string(t < 9 ? "0" : "") + std::to_string(t + 1) + ".wav";
             const std::string samples(size_t(seconds[t]) * 8000, char(0x80 + t));
-            dir.write(name, WavImage(samples, uint32_t(samples.size()), f));
+            dir.write(tublo_test::CdTrackName(int(t) + 1), WavImage(samples, uint32_t(samples.size()), f));
         }
     }
 

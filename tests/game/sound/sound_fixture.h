@@ -12,13 +12,16 @@
 #include "DS_FUNCT.h"
 #include "display_fixture.h"
 #include "temp_folder.h"
-#include "test_window.h"
+#include "tublo.h"
 #include "wav_writer.h"
 
 using tublo_test::le16;
 using tublo_test::le32;
 using tublo_test::WavFormat;
 using tublo_test::WavImage;
+
+// The window the devices want, given to the game as its main window.
+inline HWND CreateTestWindow() { return main_window_handle = tublo_test::test_window(); }
 
 // The trace lines written while `body` runs, each without its frame prefix.
 using tublo_test::traced;

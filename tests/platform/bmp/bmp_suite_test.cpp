@@ -3,7 +3,6 @@
 // refused or decodes to a well-formed image as listed below.
 // Skips when the shared test images are not beside the project.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "gdi/bmp_decode.h"
+#include "png_reader.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -36,32 +36,6 @@ std::vector<fs::path> bmp_files(const char* folder) {
 
 #define SKIP_WITHOUT_SUITE() \
     if (!fs::is_directory(suite_dir() / "g")) GTEST_SKIP() << "BMP Suite images not found in " << suite_dir()
-
-// The reference PNG as 0x00RRGGBB, top-down; empty when it cannot be read. The low-level
-// reader is used because the simplified one would apply the file's gAMA chunk.
-std::vector<uint32_t> read_png(const fs::path& p, int& w, int& h) {
-    FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return {};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<uint32_t> out;
-    if (info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_STRIP_ALPHA,
-                     nullptr);
-        w = int(png_get_image_width(png, info)), h = int(png_get_image_height(png, info));
-        png_bytepp rows = png_get_rows(png, info);
-        out.resize(size_t(w) * size_t(h));
-        for (size_t y = 0; y < size_t(h); ++y)
-            for (size_t x = 0; x < size_t(w); ++x) {
-                const png_bytep px = rows[y] + 3 * x;  // the references are all 24-bit RGB
-                out[y * size_t(w) + x] = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
-            }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
-}
 
 // What a decoded image must always be, whatever file it came from.
 void expect_well_formed(const DecodedImage& img) {
@@ -98,8 +72,8 @@ TEST(BmpSuite, GoodFilesMatchReferenceAsFilesAndAsPackedDibs) {
         ASSERT_TRUE(img) << "refused";
         expect_well_formed(*img);
         int rw = 0, rh = 0;
-        const std::vector<uint32_t> ref =
-            read_png(suite_dir() / "ref" / file.filename().replace_extension(".png"), rw, rh);
+        const std::vector<uint32_t> ref = tublo_test::read_png(
+            (suite_dir() / "ref" / file.filename().replace_extension(".png")).string(), &rw, &rh);
         ASSERT_FALSE(ref.empty()) << "no reference PNG";
         ASSERT_EQ(img->width, rw);
         ASSERT_EQ(img->height, rh);

@@ -73,13 +73,13 @@ using tublo::ddraw::Simd;
 class Equivalence : public DisplayTest, public ::testing::WithParamInterface<std::tuple<int, Simd>> {
 protected:
     void SetUp() override {
-        tublo::ddraw::cap_simd(std::get<1>(GetParam()));
+        tublo::ddraw::force_simd(std::get<1>(GetParam()));
         if (tublo::ddraw::simd() != std::get<1>(GetParam()))
             std::printf("this processor lacks the form asked for; testing form %d\n",
                         static_cast<int>(tublo::ddraw::simd()));
     }
     void TearDown() override {
-        tublo::ddraw::cap_simd(Simd::Avx2);
+        tublo::ddraw::unforce_simd();
         DisplayTest::TearDown();
     }
     static int depth_param() { return std::get<0>(GetParam()); }

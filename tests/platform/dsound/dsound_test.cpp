@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_capture.h"
 #include "headless.h"
 #include "trace_capture.h"
 
@@ -31,13 +32,7 @@ PCMWAVEFORMAT pcm(WORD channels, WORD bits, DWORD rate) {
     return f;
 }
 
-// The audio mixed while the clock advances by `ms`, interleaved stereo.
-std::vector<int16_t> listen(uint32_t ms) {
-    const size_t before = headless::captured_audio().size();
-    headless::advance_clock(ms);
-    const auto& all = headless::captured_audio();
-    return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-}
+using tublo_test::listen;
 
 size_t sounding_frames(const std::vector<int16_t>& audio) {
     size_t last = 0;

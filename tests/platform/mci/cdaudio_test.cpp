@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "mci_fixture.h"
+#include "cd_fixture.h"
 
 namespace {
 
+using namespace cdtest;
 using mcitest::listen;
 using mcitest::peak;
-
-constexpr uint32_t kCdFrame = 588;  // samples per 1/75 s
 
 // Track t holds the constant t * 1000 on the left and its negative on the right.
 int16_t level(int track) { return static_cast<int16_t>(track * 1000); }
@@ -26,81 +25,13 @@ void make_disc(const std::vector<uint32_t>& lengths) {
     std::filesystem::create_directories("cdaudio");
     for (size_t i = 0; i < lengths.size(); ++i) {
         const int t = static_cast<int>(i) + 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "cdaudio/track%02d.wav", t);
-        mcitest::write_wav(name, 44100, 2, lengths[i], [t](uint32_t, unsigned c) {
+        mcitest::write_wav(tublo_test::CdTrackName(t), 44100, 2, lengths[i], [t](uint32_t, unsigned c) {
             return static_cast<int16_t>(c == 0 ? level(t) : -level(t));
         });
     }
 }
 
-MCIERROR open_cd(MCIDEVICEID* id) {
-    MCI_OPEN_PARMSA p{};
-    p.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
-    const MCIERROR r =
-        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
-    *id = p.wDeviceID;
-    return r;
-}
-
-MCIDEVICEID open_cd() {
-    MCIDEVICEID id = 0;
-    EXPECT_EQ(open_cd(&id), 0u);
-    return id;
-}
-
-MCIERROR close_cd(MCIDEVICEID id) { return mciSendCommandA(id, MCI_CLOSE, 0, 0); }
-
-MCIERROR status(MCIDEVICEID id, DWORD item, DWORD_PTR* out, DWORD track = 0) {
-    MCI_STATUS_PARMS p{};
-    p.dwItem = item;
-    p.dwTrack = track;
-    const DWORD flags = MCI_STATUS_ITEM | MCI_WAIT | (track ? MCI_TRACK : 0);
-    const MCIERROR r = mciSendCommandA(id, MCI_STATUS, flags, reinterpret_cast<DWORD_PTR>(&p));
-    *out = p.dwReturn;
-    return r;
-}
-
-DWORD_PTR status(MCIDEVICEID id, DWORD item, DWORD track = 0) {
-    DWORD_PTR out = 0xDEAD;
-    EXPECT_EQ(status(id, item, &out, track), 0u) << "item " << item << " track " << track;
-    return out;
-}
-
-MCIERROR set_format(MCIDEVICEID id, DWORD format) {
-    MCI_SET_PARMS p{};
-    p.dwTimeFormat = format;
-    return mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&p));
-}
-
-MCIERROR play(MCIDEVICEID id, DWORD flags, DWORD from, DWORD to = 0) {
-    MCI_PLAY_PARMS p{};
-    p.dwFrom = from;
-    p.dwTo = to;
-    return mciSendCommandA(id, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&p));
-}
-
-// The game's PlayCD: open, time format TMSF, play from the track, close.
-MCIERROR play_track(int track) {
-    const MCIDEVICEID id = open_cd();
-    EXPECT_EQ(set_format(id, MCI_FORMAT_TMSF), 0u);
-    const MCIERROR r = play(id, MCI_FROM, MCI_MAKE_TMSF(track, 0, 0, 0));
-    EXPECT_EQ(close_cd(id), 0u);
-    return r;
-}
-
-class CdAudioTest : public mcitest::ScratchDirTest {
-protected:
-    void TearDown() override {
-        // The drive outlives its devices: leave it stopped for the next test.
-        MCIDEVICEID id;
-        if (open_cd(&id) == 0) {
-            mciSendCommandA(id, MCI_STOP, 0, 0);
-            close_cd(id);
-        }
-        ScratchDirTest::TearDown();
-    }
-};
+using CdAudioTest = cdtest::CdTest;
 
 TEST_F(CdAudioTest, TracksAreCountedAndMeasuredInMsf) {
     // Track 1 lasts 2 s 20 frames; track t > 1 lasts 10 * t frames.

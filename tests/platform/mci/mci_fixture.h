@@ -1,6 +1,6 @@
 // Shared by the MCI tests: a fresh headless host in a scratch working directory (the MCI
 // devices find TUBLO.MID and cdaudio/ relative to it), small files written by the tests
-// (a MIDI piece, WAV tracks from the shared writer), and what the mixer played while the clock advanced.
+// (a MIDI piece, WAV tracks from the shared writer), and what the mixer played (audio_capture.h).
 #pragma once
 #include <gtest/gtest.h>
 #include <mmsystem.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_capture.h"
 #include "headless.h"
 #include "temp_folder.h"
 #include "trace_capture.h"
@@ -43,19 +44,7 @@ inline void write_wav(const std::string& path, unsigned rate, unsigned channels,
     tublo_test::write_file(path, tublo_test::Pcm16Wav(rate, uint16_t(channels), frames, sample));
 }
 
-// The audio mixed while the clock advances by `ms`, interleaved stereo.
-inline std::vector<int16_t> listen(uint32_t ms) {
-    const size_t before = headless::captured_audio().size();
-    headless::advance_clock(ms);
-    const auto& all = headless::captured_audio();
-    return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-}
-
-inline int peak(const std::vector<int16_t>& audio, size_t from_frame = 0, size_t to_frame = SIZE_MAX) {
-    int p = 0;
-    for (size_t i = 2 * from_frame; i < audio.size() && i < 2 * to_frame; ++i)
-        p = std::max(p, std::abs(audio[i]));
-    return p;
-}
+using tublo_test::listen;
+using tublo_test::peak;
 
 }  // namespace mcitest

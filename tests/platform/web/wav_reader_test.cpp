@@ -10,20 +10,17 @@
 #include "bytes.h"
 #include "sndfile.h"
 #include "temp_folder.h"
+#include "wav_writer.h"
 
 namespace {
 
 using tublo_test::le16;
 using tublo_test::le32;
+using tublo_test::RiffChunk;
+using tublo_test::RiffWave;
 
 std::string le(uint32_t v, int bytes) {
     return bytes == 2 ? le16(v) : bytes == 3 ? le32(v).substr(0, 3) : le32(v);
-}
-
-std::string chunk(const std::string& id, const std::string& body, uint32_t claimed = UINT32_MAX) {
-    std::string c = id + le(claimed == UINT32_MAX ? uint32_t(body.size()) : claimed, 4) + body;
-    if (body.size() % 2 && claimed == UINT32_MAX) c += '\0';  // chunks are padded to even sizes
-    return c;
 }
 
 std::string fmt(int tag, int channels, int rate, int bits, int sub_tag = 0) {
@@ -31,11 +28,7 @@ std::string fmt(int tag, int channels, int rate, int bits, int sub_tag = 0) {
     std::string f =
         le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2);
     if (tag == 0xFFFE) f += le(22, 2) + le(bits, 2) + le(0, 4) + le(sub_tag, 2) + std::string(14, '\0');
-    return chunk("fmt ", f);
-}
-
-std::string riff(const std::string& chunks) {
-    return "RIFF" + le(uint32_t(4 + chunks.size()), 4) + "WAVE" + chunks;
+    return RiffChunk("fmt ", f);
 }
 
 class WebWavReader : public ::testing::Test {
@@ -77,7 +70,8 @@ TEST_F(WebWavReader, ReadsEverySampleFormatScaledToPlusMinusOne) {
     };
     for (const Case& c : cases) {
         SF_INFO info{};
-        SNDFILE* f = sf_open(write(riff(c.fmt_chunk + chunk("data", c.samples))).c_str(), SFM_READ, &info);
+        SNDFILE* f =
+            sf_open(write(RiffWave(c.fmt_chunk + RiffChunk("data", c.samples))).c_str(), SFM_READ, &info);
         ASSERT_NE(f, nullptr) << c.what;
         EXPECT_EQ(info.frames, 2) << c.what;
         EXPECT_EQ(info.channels, c.channels) << c.what;
@@ -91,10 +85,11 @@ TEST_F(WebWavReader, ReadsEverySampleFormatScaledToPlusMinusOne) {
 }
 
 TEST_F(WebWavReader, WalksOtherChunksAndCutsADataChunkThatRunsPastTheEnd) {
-    const std::string list = chunk("LIST", "odd");  // padded to four bytes
+    const std::string list = RiffChunk("LIST", "odd");  // padded to four bytes
     SF_INFO info{};
     SNDFILE* f = sf_open(
-        write(riff(list + fmt(1, 1, 44100, 16) + chunk("data", le(0x1000, 2) + le(0x2000, 2), 1000))).c_str(),
+        write(RiffWave(list + fmt(1, 1, 44100, 16) + RiffChunk("data", le(0x1000, 2) + le(0x2000, 2), 1000)))
+            .c_str(),
         SFM_READ, &info);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(info.samplerate, 44100);
@@ -106,19 +101,20 @@ TEST_F(WebWavReader, WalksOtherChunksAndCutsADataChunkThatRunsPastTheEnd) {
 }
 
 TEST_F(WebWavReader, RefusesWhatIsNotAReadableWav) {
-    const std::string pcm = chunk("data", le(0, 2));
+    const std::string pcm = RiffChunk("data", le(0, 2));
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
         {"not RIFF", "RIFX" + le(4, 4) + "WAVE"},
-        {"no fmt before data", riff(pcm + fmt(1, 1, 44100, 16))},
-        {"no data", riff(fmt(1, 1, 44100, 16))},
-        {"ADPCM", riff(fmt(2, 1, 44100, 4) + pcm)},
-        {"no channels", riff(fmt(1, 0, 44100, 16) + pcm)},
-        {"rate 0", riff(fmt(1, 1, 0, 16) + pcm)},
-        {"40-bit samples", riff(fmt(1, 1, 44100, 40) + pcm)},
-        {"64-bit float", riff(fmt(3, 1, 44100, 64) + pcm)},
-        {"fmt too short", riff(chunk("fmt ", le(1, 2) + le(1, 2)) + pcm)},
-        {"a chunk larger than the file", riff(chunk("junk", "", 0xFFFFFFF0u) + fmt(1, 1, 44100, 16) + pcm)},
+        {"no fmt before data", RiffWave(pcm + fmt(1, 1, 44100, 16))},
+        {"no data", RiffWave(fmt(1, 1, 44100, 16))},
+        {"ADPCM", RiffWave(fmt(2, 1, 44100, 4) + pcm)},
+        {"no channels", RiffWave(fmt(1, 0, 44100, 16) + pcm)},
+        {"rate 0", RiffWave(fmt(1, 1, 0, 16) + pcm)},
+        {"40-bit samples", RiffWave(fmt(1, 1, 44100, 40) + pcm)},
+        {"64-bit float", RiffWave(fmt(3, 1, 44100, 64) + pcm)},
+        {"fmt too short", RiffWave(RiffChunk("fmt ", le(1, 2) + le(1, 2)) + pcm)},
+        {"a chunk larger than the file",
+         RiffWave(RiffChunk("junk", "", 0xFFFFFFF0u) + fmt(1, 1, 44100, 16) + pcm)},
     };
     for (const auto& [what, bytes] : cases) {
         SF_INFO info{};
@@ -132,7 +128,8 @@ TEST_F(WebWavReader, SeeksByFramesWithinTheData) {
     std::string samples;
     for (int i = 0; i < 10; ++i) samples += le(uint32_t(i * 0x100), 2) + le(uint32_t(-i * 0x100), 2);
     SF_INFO info{};
-    SNDFILE* f = sf_open(write(riff(fmt(1, 2, 44100, 16) + chunk("data", samples))).c_str(), SFM_READ, &info);
+    SNDFILE* f =
+        sf_open(write(RiffWave(fmt(1, 2, 44100, 16) + RiffChunk("data", samples))).c_str(), SFM_READ, &info);
     ASSERT_NE(f, nullptr);
     float got[2];
     EXPECT_EQ(sf_seek(f, 7, SEEK_SET), 7);

@@ -15,6 +15,7 @@
 
 #include "headless.h"
 #include "resource_table.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace {
@@ -160,14 +161,13 @@ protected:
     // Runs tublo-rc; returns its exit code and what it printed.
     int run(const std::string& script, std::string* output) {
         write("bad.rc", script);
-        std::string command = std::string("\"") + TUBLO_RC + "\" \"" + (dir_ / "bad.rc").string() + "\" \"" +
-                              (dir_ / "out.cpp").string() + "\" 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return -1;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) *output += buffer;
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        using tublo_test::shell_quote;
+        const int code =
+            tublo_test::run_shell(shell_quote(TUBLO_RC) + " " + shell_quote((dir_ / "bad.rc").string()) +
+                                  " " + shell_quote((dir_ / "out.cpp").string()) + " >" +
+                                  shell_quote((dir_ / "said.txt").string()) + " 2>&1");
+        *output += tublo_test::read_text(dir_ / "said.txt");
+        return code;
     }
 
     tublo_test::TempFolder folder_;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "bmp_reader.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ Sheet load(const std::string& file) {
 }
 
 int run_tool(const std::string& args) {
-    return std::system(("\"" TUBLO_ART_EXE "\" " + args + " 2>/dev/null").c_str());
+    return tublo_test::run_shell(tublo_test::shell_quote(TUBLO_ART_EXE) + " " + args + " 2>/dev/null");
 }
 
 int red(std::uint32_t c) { return int(c >> 16) & 255; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pack.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +29,12 @@ protected:
 
     // Runs tublo-aud with `args` (already quoted where needed) and collects its output.
     Result aud(const std::string& args) {
-        const std::string cmd = std::string("'") + TUBLO_AUD_EXE + "' " + args + " >'" +
-                                at("stdout").string() + "' 2>'" + at("stderr").string() + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(at("stdout")),
-                read_text(at("stderr"))};
+        const int code = tublo_test::run_shell(tublo_test::shell_quote(TUBLO_AUD_EXE) + " " + args + " >" +
+                                               q("stdout") + " 2>" + q("stderr"));
+        return {code, read_text(at("stdout")), read_text(at("stderr"))};
     }
 
-    std::string q(const std::string& name) const { return "'" + at(name).string() + "'"; }
+    std::string q(const std::string& name) const { return tublo_test::shell_quote(at(name).string()); }
 
     tublo_test::TempFolder folder_;
     const fs::path& dir_ = folder_.path();

@@ -39,9 +39,7 @@ std::string tone_wav(double hz, double seconds) {
 void make_disc(const GameDir& dir, int tracks) {
     std::filesystem::create_directories(dir.file("cdaudio"));
     for (int t = 1; t <= tracks; ++t) {
-        char name[32];
-        std::snprintf(name, sizeof name, "cdaudio/track%02d.wav", t);
-        dir.write(name, tone_wav(200.0 * t, 0.25));
+        dir.write(tublo_test::CdTrackName(t), tone_wav(200.0 * t, 0.25));
     }
 }
 

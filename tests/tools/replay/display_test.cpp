@@ -3,12 +3,13 @@
 // with its pictures on the next frame.
 #include <gtest/gtest.h>
 
+#include "png_reader.h"
 #include "replay_run.h"
 
 using replay_test::expect_matches_golden;
 using replay_test::GameDir;
-using replay_test::read_png;
 using replay_test::run_replay;
+using tublo_test::read_png;
 
 namespace {
 

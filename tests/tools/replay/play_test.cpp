@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "png_reader.h"
 #include "replay_run.h"
 
 using replay_test::GameDir;
 using replay_test::json_bool;
 using replay_test::json_int;
-using replay_test::read_png;
+using tublo_test::read_png;
 using Played = replay_test::Run;  // (testing::Test has a Run of its own)
 using replay_test::run_replay;
 

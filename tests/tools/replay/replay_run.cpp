@@ -2,7 +2,6 @@
 #include "replay_run.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "png_reader.h"
+#include "run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -58,49 +60,15 @@ Run run_replay(const GameDir& dir, const std::string& script, const std::string&
     dir.write("script.txt", script);
     std::string trace = dir.file("trace.txt");
     std::string err = dir.file("stderr.txt");
-    std::string command = std::string("cd '") + dir.path().string() +
-                          "' && SDL_AUDIODRIVER=dummy '" TUBLO_REPLAY "' --trace '" + trace + "' " + args +
-                          " script.txt 2>'" + err + "'";
-    int status = std::system(command.c_str());
+    using tublo_test::shell_quote;
     Run run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exit_code = tublo_test::run_shell(
+        "cd " + shell_quote(dir.path().string()) + " && SDL_AUDIODRIVER=dummy " + shell_quote(TUBLO_REPLAY) +
+        " --trace " + shell_quote(trace) + " " + args + " script.txt 2>" + shell_quote(err));
     std::istringstream lines(tublo_test::read_text(trace));
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
     run.stderr_text = tublo_test::read_text(err);
     return run;
-}
-
-std::vector<uint32_t> read_png(const std::string& path) {
-    std::vector<uint32_t> pixels;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return pixels;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png && info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        png_set_strip_16(png);
-        png_set_palette_to_rgb(png);
-        png_set_strip_alpha(png);
-        png_read_update_info(png, info);
-        int w = static_cast<int>(png_get_image_width(png, info));
-        int h = static_cast<int>(png_get_image_height(png, info));
-        size_t rowbytes = png_get_rowbytes(png, info);
-        if (png_get_channels(png, info) == 3 && rowbytes == static_cast<size_t>(w) * 3) {
-            std::vector<unsigned char> row(rowbytes);
-            pixels.reserve(static_cast<size_t>(w) * h);
-            for (int y = 0; y < h; ++y) {
-                png_read_row(png, row.data(), nullptr);
-                for (int x = 0; x < w; ++x)
-                    pixels.push_back(row[x * 3] << 16 | row[x * 3 + 1] << 8 | row[x * 3 + 2]);
-            }
-        }
-    } else {
-        pixels.clear();
-    }
-    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-    std::fclose(f);
-    return pixels;
 }
 
 namespace {
@@ -125,10 +93,10 @@ void expect_matches_golden(const std::string& shot, const std::string& golden_na
         fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
         return;
     }
-    std::vector<uint32_t> want = read_png(golden);
+    std::vector<uint32_t> want = tublo_test::read_png(golden);
     ASSERT_EQ(want.size(), 640u * 480u)
         << "missing golden image " << golden << " (run with TUBLO_UPDATE_GOLDEN=1 to make it)";
-    std::vector<uint32_t> got = read_png(shot);
+    std::vector<uint32_t> got = tublo_test::read_png(shot);
     ASSERT_EQ(got.size(), want.size()) << shot << " was not shot";
     size_t differing = 0, first = got.size();
     for (size_t i = 0; i < got.size(); ++i) {

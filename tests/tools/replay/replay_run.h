@@ -30,9 +30,6 @@ struct Run {
 // Runs the script (text) in `dir` with the extra arguments (e.g. "--fail SetDisplayMode").
 Run run_replay(const GameDir& dir, const std::string& script, const std::string& args = "");
 
-// A 640x480 RGB PNG as 0x00RRGGBB pixels; empty when unreadable.
-std::vector<uint32_t> read_png(const std::string& path);
-
 // Compares the shot with tests/tools/replay/golden/<golden_name>, allowing `tolerance` per colour
 // channel (gtest failures name the first differing pixel); with TUBLO_UPDATE_GOLDEN=1 set,
 // an exact comparison writes the golden image instead.

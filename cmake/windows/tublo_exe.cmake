@@ -1,0 +1,23 @@
+# The Windows build's one target, tublo.exe: game/ compiled against MinGW-w64's headers,
+# the resources through windres, the system's DirectDraw, DirectSound and multimedia
+# libraries, and the C and C++ runtimes linked in statically so no MinGW DLL is needed.
+# Included by the top-level CMakeLists.txt when the target system is Windows.
+enable_language(RC)
+
+file(GLOB WINDOWS_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
+add_executable(tublo WIN32 ${WINDOWS_GAME_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tublo.rc
+                           ${CMAKE_CURRENT_LIST_DIR}/api_names_check.cpp)
+target_include_directories(tublo PRIVATE ${CMAKE_SOURCE_DIR}/game)
+# windres finds the bitmaps and the icon the script names beside the script.
+file(GLOB WINDOWS_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.bmp
+     ${CMAKE_SOURCE_DIR}/resources/*.ico)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tublo.rc PROPERTIES
+                            INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources
+                            OBJECT_DEPENDS "${WINDOWS_RESOURCE_FILES}")
+
+target_compile_options(tublo PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+if(TUBLO_WERROR)
+  target_compile_options(tublo PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+endif()
+target_link_libraries(tublo PRIVATE ddraw dsound winmm dxguid gdi32 user32)
+target_link_options(tublo PRIVATE -static -static-libgcc -static-libstdc++)

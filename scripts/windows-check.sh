@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Checks the Windows build against our own layer: builds tublo.exe (x86_64 and i686, and
+# game/ once more with UNICODE), runs it under Wine in a 640x480 virtual desktop on a private
+# Xvfb at 8, 16 and 32 bits per pixel, and compares its title and play frames with
+# tublo-replay's (exact at 8 and 32, 1 per channel at 16); 24 bits and a missing levels.dat
+# must show their message box and end with exit code 0. Prints a table; exit 1 on a failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${WINDOWS_BUILD_DIR:-$root/build-windows}
+linux_build=${BUILD_DIR:-$root/build}
+started=$(date +%s)
+
+"$root/scripts/install-deps.sh" mingw-w64 wine64 wine xvfb xdotool imagemagick zip cmake make
+
+# ---- Builds ------------------------------------------------------------------------------------
+"$root/scripts/build-windows.sh" x86_64 -DTUBLO_WERROR=ON >/dev/null
+WINDOWS_BUILD_DIR="$out-i686" "$root/scripts/build-windows.sh" i686 -DTUBLO_WERROR=ON >/dev/null
+# A UNICODE build switches every neutral macro to its wide form; the game uses narrow ones.
+for arch in x86_64 i686; do
+  printf '%s\n' "$root"/game/*.cpp | xargs -P 2 -I{} "$arch-w64-mingw32-g++" -std=c++17 -Wall -Wextra -Werror \
+    -DUNICODE -D_UNICODE -fsyntax-only -I"$root/game" {}
+done
+x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -O1 -static -o "$out/box_text.exe" \
+  "$root/tests/windows/box_text.cpp"
+
+replay="$linux_build/tools/replay/tublo-replay"
+if [ ! -x "$replay" ]; then
+  "$root/scripts/install-deps.sh"
+  cmake -S "$root" -B "$linux_build" >/dev/null
+  cmake --build "$linux_build" -j 2 --target tublo-replay >/dev/null
+fi
+echo "windows-check: builds done after $(($(date +%s) - started)) s"
+
+# ---- A private X display and Wine prefix ----------------------------------------------------------
+work="$out/check"
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid=
+cleanup() {
+  WINEPREFIX="$out/wine-prefix" wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+export WINEPREFIX="$out/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+# Every program of this prefix opens in one 640x480 virtual desktop named "tublo" (what
+# "explorer /desktop=tublo,640x480" makes), and "wine tublo.exe" returns the game's exit code.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d tublo /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v tublo /d 640x480 /f >/dev/null 2>&1
+echo "windows-check: Wine ready on $DISPLAY after $(($(date +%s) - started)) s"
+
+# ---- Helpers ---------------------------------------------------------------------------------------
+# A copy of data/ with tublo.exe, the depth set to $2; $3 "nolevels" drops levels.dat.
+game_dir() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  cp -r "$root/data/." "$dir/"
+  cp "$out/tublo.exe" "$dir/"
+  sed -i "s/^pixeldepth *=.*/pixeldepth = $2/" "$dir/tublo.ini"
+  [ "${3:-}" = nolevels ] && rm "$dir/levels.dat"
+  echo "$dir"
+}
+start_game() { (cd "$1" && { wine tublo.exe >/dev/null 2>&1; echo $? >exit_code; }) >/dev/null 2>&1 & }
+# Waits up to $2 s for the game in $1 to end; prints its exit code, or "running".
+exit_code() {
+  local i
+  for i in $(seq $(($2 * 10))); do
+    [ -s "$1/exit_code" ] && { cat "$1/exit_code"; return; }
+    sleep 0.1
+  done
+  echo running
+}
+find_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+wait_window() {
+  local i
+  for i in $(seq $(($2 * 10))); do
+    [ -n "$(find_window "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+# Keys go to the X window with the input focus: the game's own window (child of the desktop).
+focus_game() { xdotool windowfocus "$(find_window "Tublo v0.1 BETA")" 2>/dev/null || true; }
+# Pixels of $1 and $2 where some channel differs by more than $3, the FPS field left out.
+differing() {
+  local cut
+  cut=$(awk -v t="$3" 'BEGIN { printf "%.4f%%", (t + 0.5) * 100 / 255 }')
+  convert "$1" "$2" -fill black -draw "rectangle 0,460 127,475" -compose difference -composite \
+    -separate -evaluate-sequence max -threshold "$cut" -format "%[fx:round(mean*w*h)]" info:
+}
+shot() { import -window root "$1"; }
+
+failed=0
+rows=()
+
+# ---- Title and play at 8, 16 and 32 bits per pixel ---------------------------------------------------
+for depth in 8 16 32; do
+  tol=0
+  [ "$depth" = 16 ] && tol=1
+  dir=$(game_dir "depth$depth" "$depth")
+  printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
+
+  start_game "$dir"
+  title=missing
+  if wait_window "Tublo v0.1 BETA" 60; then
+    # The title is still; it counts once it has been drawn (a few seconds at most).
+    for _ in $(seq 20); do
+      sleep 0.5
+      shot "$dir/title.png"
+      title=$(differing "$dir/title.png" "$dir/replay-title.png" "$tol")
+      [ "$title" = 0 ] && break
+    done
+  fi
+
+  # RIGHT is down before SPACE starts the game (the title ignores it), so every frame of the
+  # game depends only on the ticks since SPACE; after about 2 s the player has fallen into a
+  # pit and the picture is still. The number of ticks Wine ran is estimated from the clock.
+  focus_game
+  xdotool keydown Right
+  t0=$(date +%s%N)
+  hold space 0.1
+  sleep 4
+  shot "$dir/play.png"
+  ticks=$((($(date +%s%N) - t0) / 16000000))
+  xdotool keyup Right
+  lo=$((ticks > 70 ? ticks - 60 : 10))
+  hi=$((ticks + 60))
+  {
+    printf 'step 16\npress RIGHT\nframes 2\npress SPACE\nframes 6\nrelease SPACE\nframes %d\n' $((lo - 6))
+    for k in $(seq "$lo" "$hi"); do printf 'frames 1\nshot %s/replay-play-%d.png\n' "$dir" "$k"; done
+  } | "$replay" --dir "$dir" - >/dev/null
+  # The nearest replay frame first; the first with no differing pixel ends the search.
+  play=
+  for d in $(seq 0 60); do
+    for k in $((ticks - d)) $((ticks + d)); do
+      [ -f "$dir/replay-play-$k.png" ] || continue
+      n=$(differing "$dir/play.png" "$dir/replay-play-$k.png" "$tol")
+      if [ -z "$play" ] || [ "$n" -lt "$play" ]; then play=$n; fi
+      [ "$n" = 0 ] && break 2
+    done
+  done
+
+  focus_game
+  hold Escape 0.3
+  code=$(exit_code "$dir" 20)
+  rows+=("$(printf '%8s  %18s  %17s  %9s' "$depth" "$title" "${play:-none}" "$code")")
+  [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] || failed=1
+  [ "$code" = running ] && wineserver -k 2>/dev/null || true
+done
+
+# ---- A message box that must stay until it is answered -------------------------------------------
+# $1 case, $2 depth, $3 "nolevels" or "", $4 caption, $5 text. Prints the table row.
+box_case() {
+  local dir text box seen=no stays=no code
+  dir=$(game_dir "box$2$3" "$2" "$3")
+  start_game "$dir"
+  for _ in $(seq 120); do
+    text=$(wine "$out/box_text.exe" "$4" 2>/dev/null | tr -d '\r') && break
+    sleep 0.5
+  done
+  grep -qxF "$5" <<<"$text" && seen=yes
+  # The box is a window of its own on the desktop; it is still there, and the game still
+  # running, a few seconds later.
+  sleep 3
+  shot "$dir/box.png"
+  box=$(xdotool search --name "^$4\$" 2>/dev/null | while read -r w; do
+    w_width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
+    [ "$w_width" -lt 640 ] && echo "$w"
+  done | head -1)
+  [ -n "$box" ] && [ ! -s "$dir/exit_code" ] && stays=yes
+  [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null
+  hold Return 0.2
+  code=$(exit_code "$dir" 20)
+  printf '%8s  %-37s  %9s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code"
+  [ "$seen" = yes ] && [ "$stays" = yes ] && [ "$code" = 0 ]
+}
+
+if row=$(box_case 24 24 "" "Tublo v0.1 BETA" "DirectDraw Init FAILED"); then :; else failed=1; fi
+rows+=("$row")
+if row=$(box_case "no level" 8 nolevels "Debug Message" "Unable to Load the Level"); then :; else failed=1; fi
+rows+=("$row")
+
+echo
+echo "tublo.exe under Wine against tublo-replay (pixels differing outside the FPS field)"
+printf '%8s  %18s  %17s  %9s\n' depth "title px differing" "play px differing" "exit code"
+printf '%s\n' "${rows[@]}"
+echo "windows-check: $(($(date +%s) - started)) s in all"
+if [ $failed -ne 0 ]; then
+  echo "windows-check: FAILED (frames and screenshots in $work)" >&2
+  exit 1
+fi
+echo "windows-check: passed"
