@@ -20,6 +20,7 @@
 #endif
 
 namespace tublo::mci {
+#ifndef TUBLO_NO_THREADS
 namespace {
 
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
@@ -27,6 +28,7 @@ namespace {
 constexpr std::chrono::seconds kPatience(2);
 
 }  // namespace
+#endif
 
 Drive& Drive::get() {
     static Drive* drive = new Drive;  // never destroyed: the audio and decoder threads use it to the end
