@@ -1,8 +1,8 @@
 // Builds the file resolver's search path for the installed game (see game_folders.h).
-// Reads the environment and /proc/self/exe; opens no file.
+// Reads the environment, /proc/self/exe and the current folder's listing; opens no file.
 #include "win32/game_folders.h"
 
-#include <unistd.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,13 +24,25 @@ std::string base_folder(const std::string& variable, const std::string& home,
     return home + "/" + default_under_home;
 }
 
+// The current folder holds levels.dat, in any case (the game's names match as Windows'
+// do, so LEVELS.DAT is the same file to it).
+bool current_holds_levels() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (strcasecmp(it->path().filename().c_str(), "levels.dat") == 0 && it->is_regular_file(kind))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 GameFolders this_machine(const std::string& data_dir) {
     GameFolders f;
     f.data_dir = data_dir;
+    f.current_has_levels = current_holds_levels();
     std::error_code ec;
-    f.current_has_levels = std::filesystem::is_regular_file("levels.dat", ec);
     f.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     f.xdg_config_home = env("XDG_CONFIG_HOME");
     f.xdg_data_home = env("XDG_DATA_HOME");

@@ -13,7 +13,7 @@ namespace tublo::win32 {
 // What the search path is made from; this_machine() reads it from the running process.
 struct GameFolders {
     std::string data_dir;         // --data DIR; empty when not given
-    bool current_has_levels;      // the current folder holds levels.dat
+    bool current_has_levels;      // the current folder holds levels.dat (in any case)
     std::string program;          // the program's own path (/proc/self/exe)
     std::string xdg_config_home;  // $XDG_CONFIG_HOME, $XDG_DATA_HOME and $HOME as set;
     std::string xdg_data_home;    // empty when unset

@@ -111,6 +111,11 @@ TEST_F(GameFoldersTest, ThisMachineReadsTheProcessAndItsEnvironment) {
     EXPECT_EQ(f.xdg_data_home, "");
     here_.remove("levels.dat");
     EXPECT_FALSE(tublo::win32::this_machine("").current_has_levels);
+    here_.write("Levels.DAT", "current");  // any case, as the game's names match
+    EXPECT_TRUE(tublo::win32::this_machine("").current_has_levels);
+    here_.remove("Levels.DAT");
+    fs::create_directories(here_.path() / "levels.dat");  // a folder of that name is no level file
+    EXPECT_FALSE(tublo::win32::this_machine("").current_has_levels);
 }
 
 }  // namespace
