@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 #include "headless.h"
 #include "mci/sequencer.h"
 

@@ -11,7 +11,7 @@
 #include <mmsystem.h>
 #include <mutex>
 
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 #include "mci/disc.h"
 
 namespace tublo::mci {

@@ -2,7 +2,7 @@
 // chunk, then clips into the host's 16-bit stereo. Resampling is linear interpolation
 // between neighbouring frames (a looping voice interpolates across its end into frame 0).
 // The state lives in one never-destroyed object so the audio thread can outlive main().
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 
 #include <algorithm>
 #include <cmath>
