@@ -10,6 +10,7 @@
 
 #include "audio/mixer.h"
 #include "headless.h"
+#include "layer.h"
 #include "mci/sequencer.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool play_buffers(benchmark::State& state, IDirectSound* ds, int voices,
 
 void BM_MixBuffers(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     IDirectSound* ds = nullptr;
     if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK) {
         state.SkipWithError("no sound device");
@@ -70,6 +72,7 @@ BENCHMARK(BM_MixBuffers)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 // it ends (outside the timing), so every period renders notes.
 void BM_MixMusic(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     IDirectSound* ds = nullptr;
     tublo::mci::Sequence* music = nullptr;
     std::vector<IDirectSoundBuffer*> buffers;

@@ -142,6 +142,17 @@ void release() {
     if (s.users > 0 && --s.users == 0) host::audio_close();
 }
 
+void reset() {
+    State& s = state();
+    {
+        Lock lock;
+        for (Voice* v : s.voices) v->playing = false;
+        s.master_left = s.master_right = 1.0f;
+    }
+    if (s.users > 0) host::audio_close();
+    s.users = 0;
+}
+
 Lock::Lock() { host::audio_lock(); }
 Lock::~Lock() { host::audio_unlock(); }
 

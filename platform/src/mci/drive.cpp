@@ -26,11 +26,17 @@ namespace {
 // milliseconds; only a disc that stops answering makes the wait run out.
 constexpr std::chrono::seconds kPatience(2);
 
+Drive* g_drive = nullptr;  // made on first use, never destroyed: the audio and decoder threads use it to the end
+
 }  // namespace
 
 Drive& Drive::get() {
-    static Drive* drive = new Drive;  // never destroyed: the audio and decoder threads use it to the end
-    return *drive;
+    if (!g_drive) g_drive = new Drive;
+    return *g_drive;
+}
+
+void Drive::stop_if_made() {
+    if (g_drive) g_drive->stop();
 }
 
 Drive::Drive() : plan_(std::make_shared<const Disc>()) {
