@@ -92,6 +92,8 @@ namespace host {
 
 void set_events(const Events& events) { state.events = events; }
 
+void set_window_options(const WindowOptions&) {}  // the page decides the canvas's size
+
 bool create_window(const char* title, const IconImage*) {
     js_start_page(title ? title : "");
     state.window = true;

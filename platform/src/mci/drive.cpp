@@ -20,6 +20,7 @@
 #endif
 
 namespace tublo::mci {
+#ifndef TUBLO_NO_THREADS
 namespace {
 
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
@@ -29,6 +30,7 @@ constexpr std::chrono::seconds kPatience(2);
 Drive* g_drive = nullptr;  // made on first use, never destroyed: the audio and decoder threads use it to the end
 
 }  // namespace
+#endif
 
 Drive& Drive::get() {
     if (!g_drive) g_drive = new Drive;

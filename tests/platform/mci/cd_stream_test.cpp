@@ -1,6 +1,7 @@
 // The CD drive playing tracks a piece at a time: a play runs across track boundaries at
 // any rate exactly as the tracks resampled whole and laid end to end, from any starting
-// point; tracks at absurd rates are no tracks; the playing track replaced over and over
+// point; tracks at absurd rates or of absurd lengths are no tracks, a header claiming
+// more than the file holds plays on in silence; the playing track replaced over and over
 // while another decodes leaves nothing behind; the decoding runs where the build says.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -170,6 +171,35 @@ TEST_F(CdStreamTest, AFileAtAnAbsurdRateIsNoTrack) {
             EXPECT_EQ(peak(audio), 0) << "plays as silence";
         cdtest::stop_cd();
     }
+}
+
+TEST_F(CdStreamTest, AHeaderClaimingMoreThanTheFileHoldsPlaysOnInSilence) {
+    // Track 1 holds 10000 frames and claims 100000; track 2 claims more than a day.
+    std::filesystem::create_directories("cdaudio");
+    cdtest::write_flac("cdaudio/track01.flac", 44100, 10000, 100000,
+                       [](uint32_t f) { return noise(1, f, 0); });
+    cdtest::write_flac("cdaudio/track02.flac", 44100, 1000, (uint64_t{1} << 36) - 1,
+                       [](uint32_t) { return 1; });
+    mcitest::write_wav(tublo_test::CdTrackName(3), 44100, 2, 4410, [](uint32_t, unsigned) { return 3000; });
+    EXPECT_EQ(status_now(MCI_STATUS_LENGTH, 1), MCI_MAKE_MSF(0, 2, 100000 / kCdFrame - 150));
+    EXPECT_EQ(status_now(MCI_STATUS_LENGTH, 2), 0u) << "longer than a day: no track";
+
+    std::vector<int16_t> expected = whole_track(1, {44100, 1, 10000});
+    expected.resize(2 * 100000, 0);
+    expected.resize(2 * (100000 + 4410), 3000);
+    ASSERT_EQ(play_track(1), 0u);
+    const auto audio = listen(3000);
+    EXPECT_EQ(first_difference(audio, expected), -1);
+    EXPECT_EQ(peak(audio, 104410), 0);
+
+    // From past the real end: the file cannot seek there and runs out into silence.
+    const MCIDEVICEID id = cdtest::open_cd();
+    ASSERT_EQ(cdtest::set_format(id, MCI_FORMAT_TMSF), 0u);
+    ASSERT_EQ(cdtest::play(id, MCI_FROM, MCI_MAKE_TMSF(1, 0, 1, 0)), 0u);
+    EXPECT_EQ(cdtest::close_cd(id), 0u);
+    const auto late = listen(2000);
+    const std::vector<int16_t> rest(expected.begin() + 2 * 44100, expected.end());
+    EXPECT_EQ(first_difference(late, rest), -1);
 }
 
 TEST_F(CdStreamTest, ReplacingThePlayingTrackOverAndOverLeavesNothingBehind) {
