@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 #include "headless.h"
 
 namespace {

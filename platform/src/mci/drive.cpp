@@ -20,17 +20,18 @@
 #endif
 
 namespace tublo::mci {
-#ifndef TUBLO_NO_THREADS
 namespace {
 
+#ifndef TUBLO_NO_THREADS
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
 // milliseconds; only a disc that stops answering makes the wait run out.
 constexpr std::chrono::seconds kPatience(2);
+#endif
 
-Drive* g_drive = nullptr;  // made on first use, never destroyed: the audio and decoder threads use it to the end
+// Made on first use, never destroyed: the audio and decoder threads use it to the end.
+Drive* g_drive = nullptr;
 
 }  // namespace
-#endif
 
 Drive& Drive::get() {
     if (!g_drive) g_drive = new Drive;
