@@ -25,7 +25,7 @@ namespace {
 #ifndef TUBLO_NO_THREADS
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
 // milliseconds; only a disc that stops answering makes the wait run out.
-constexpr std::chrono::seconds kPatience(2);
+[[maybe_unused]] constexpr std::chrono::seconds kPatience(2);  // unused without threads
 #endif
 
 // Made on first use, never destroyed: the audio and decoder threads use it to the end.
