@@ -235,7 +235,6 @@ int main(int argc, char** argv) {
     }
 
     headless::reset();
-
     tublo::reset_layer();
     headless::set_audio_capture(false);
     headless::set_idle_hook(on_idle, &bot);

@@ -160,7 +160,6 @@ int run(RunOptions o) {
     }
 
     headless::reset();
-
     tublo::reset_layer();
     headless::set_audio_capture(wants_audio(d.commands));
     headless::set_trace(trace);
