@@ -4,12 +4,14 @@
 # it (against the golden title frames when given, else that it is not blank), closes the
 # window as a user would and expects exit code 0 within a few seconds.
 #
-#   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] TUBLO_PROGRAM DATA_DIR WORK_DIR
+#   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] [--wm-class NAME]
+#            TUBLO_PROGRAM DATA_DIR WORK_DIR
 #
 # By default the game runs in a copy of DATA_DIR. With --installed it is started from /
 # and must find its data itself (DATA_DIR is then "-"). --golden DIR|FILE: the frame must
 # equal one of DIR/title-*.png, or FILE. --close-tool: the window is closed with that
 # program (x_close_window: the window manager's close), otherwise with Alt+F4.
+# --wm-class: the window's class must be NAME (what the desktop entry's StartupWMClass says).
 # Exits 77 (skipped, saying why) when the program, the data or a tool is missing; under
 # CI=true a missing tool is a failure.
 set -u
@@ -22,12 +24,13 @@ skip() {
 }
 fail() { echo "FAIL: $*"; exit 1; }
 
-installed=0 golden="" close_tool=""
+installed=0 golden="" close_tool="" wm_class=""
 while [ $# -gt 0 ]; do
     case $1 in
         --installed) installed=1; shift ;;
         --golden) golden=$2; shift 2 ;;
         --close-tool) close_tool=$2; shift 2 ;;
+        --wm-class) wm_class=$2; shift 2 ;;
         --inside) break ;;
         *) break ;;
     esac
@@ -71,6 +74,10 @@ if [ "${1:-}" = "--inside" ]; then
     [ -n "$window" ] || stop "no window titled '$title' appeared within 10 seconds"
     geometry=$(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')
     echo "window $window: $geometry"
+    if [ -n "$wm_class" ]; then
+        class=$(xprop -id "$window" WM_CLASS 2>/dev/null)
+        case $class in *"\"$wm_class\""*) echo "window class: $class" ;; *) stop "the window's class is '$class', not $wm_class" ;; esac
+    fi
 
     sleep 1.5  # some title frames
     shot="$work/title.png"
@@ -124,7 +131,7 @@ if [ "$installed" -eq 0 ]; then
         [ -f "$data/$f" ] || skip "$data/$f is missing"
     done
 fi
-for tool in xvfb-run xauth xdotool xwininfo import identify convert compare; do
+for tool in xvfb-run xauth xdotool xwininfo xprop import identify convert compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth xdotool x11-utils imagemagick)"
 done
 [ -z "$close_tool" ] || [ -x "$close_tool" ] || skip "$close_tool is not built"
@@ -138,4 +145,5 @@ flags=()
 [ "$installed" -eq 1 ] && flags+=(--installed)
 [ -n "$golden" ] && flags+=(--golden "$golden")
 [ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
+[ -n "$wm_class" ] && flags+=(--wm-class "$wm_class")
 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"
