@@ -1,5 +1,5 @@
-// How long one 1024-frame mixer period (23 ms of output) takes while the CD drive plays a
-// 10 s stereo track at 8, 44.1, 48 or 384 kHz, the pull decoding each piece as it needs it
+// How long 10 ms of output (441 frames, mixed by the headless host) take while the CD
+// drive plays a 10 s stereo track at 8, 44.1, 48 or 384 kHz, the pull decoding each piece as it needs it
 // (reading, resampling, mixing): the browser build's cost, and the decoder thread's share
 // of the work on the desktop. The track is written to a scratch folder with libsndfile.
 #include <benchmark/benchmark.h>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "dsound/mixer.h"
 #include "headless.h"
 
 namespace {
@@ -67,19 +66,17 @@ void BM_MixCdTrack(benchmark::State& state) {
     if (!write_track("cdaudio/track01.wav", static_cast<int>(state.range(0))) || !play_track_1()) {
         state.SkipWithError("the drive does not play the track");
     } else {
-        std::vector<int16_t> out(2 * 1024);
         int periods = 0;
         for (auto _ : state) {
-            tublo::mixer::mix(out.data(), 1024);
-            benchmark::DoNotOptimize(out.data());
-            if (++periods == 400) {  // about 9 s: from the top again, before the track ends
+            headless::advance_clock(10);
+            if (++periods == 900) {  // 9 s: from the top again, before the track ends
                 state.PauseTiming();
                 play_track_1();
                 periods = 0;
                 state.ResumeTiming();
             }
         }
-        state.SetItemsProcessed(state.iterations() * 1024);
+        state.SetItemsProcessed(state.iterations() * 441);
     }
     headless::reset();
     std::filesystem::current_path(old);

@@ -51,6 +51,7 @@ void BM_Convert(benchmark::State& state) {
 BENCHMARK(BM_Convert)
     ->ArgNames({"bpp", "form"})
     ->Args({8, int(Simd::Plain)})
+    ->Args({8, int(Simd::Sse2)})
     ->Args({8, int(Simd::Avx2)})
     ->Args({16, int(Simd::Plain)})
     ->Args({16, int(Simd::Sse2)})

@@ -115,9 +115,6 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { js_show_cursor(visible); }
 
-// The page decides the canvas's size and full screen; there is no command line to follow.
-void set_window_options(const WindowOptions&) {}
-
 // The layer writes 0x00RRGGBB words here; present() turns them, in place, into the
 // canvas's R, G, B, A bytes.
 FrameBuffer frame_buffer() {

@@ -25,7 +25,7 @@ namespace {
 
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
 // milliseconds; only a disc that stops answering makes the wait run out.
-constexpr std::chrono::seconds kPatience(2);
+[[maybe_unused]] constexpr std::chrono::seconds kPatience(2);  // unused without threads
 
 }  // namespace
 #endif
