@@ -79,22 +79,28 @@ if [ "${1:-}" = "--inside" ]; then
         case $class in *"\"$wm_class\""*) echo "window class: $class" ;; *) stop "the window's class is '$class', not $wm_class" ;; esac
     fi
 
-    sleep 1.5  # some title frames
     shot="$work/title.png"
-    import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
     if [ -n "$golden" ]; then
-        # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred.
+        # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred. A
+        # busy machine may take a while to the first title frame: look for up to 10 s.
         frame="$work/title-frame.png"
-        convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
-        match=""
         if [ -d "$golden" ]; then candidates=("$golden"/title-*.png); else candidates=("$golden"); fi
-        for g in "${candidates[@]}"; do
-            diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
-            [ "$diff" = "0" ] && { match=$g; break; }
+        match=""
+        for _ in $(seq 20); do
+            sleep 0.5
+            import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
+            convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
+            for g in "${candidates[@]}"; do
+                diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
+                [ "$diff" = "0" ] && { match=$g; break; }
+            done
+            [ -n "$match" ] && break
         done
-        [ -n "$match" ] || stop "the screen ($frame) is not the title frame $golden"
+        [ -n "$match" ] || stop "the screen ($frame) did not become the title frame $golden"
         echo "title screen photographed: $shot, equal to $(basename "$match")"
     else
+        sleep 1.5  # some title frames
+        import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
         colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
         echo "title screen photographed: $shot ($colours colours)"
         [ "$colours" -ge 8 ] || stop "the screen shows only $colours colours: no title screen"
@@ -146,4 +152,7 @@ flags=()
 [ -n "$golden" ] && flags+=(--golden "$golden")
 [ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
 [ -n "$wm_class" ] && flags+=(--wm-class "$wm_class")
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"
+# xvfb-run -a takes the first free display from its start number; runs started together
+# (ctest -j, other builds on the machine) would race for the same one, so each starts its
+# search at a random number.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"
