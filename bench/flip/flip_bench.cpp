@@ -10,6 +10,7 @@
 
 #include "ddraw/pixel_format.h"
 #include "ddraw/present.h"
+#include "../spread.h"
 #include "headless.h"
 
 namespace {
@@ -49,6 +50,7 @@ void BM_Convert(benchmark::State& state) {
 }
 // Each depth in its plain form and in every vector form that has a loop of its own.
 BENCHMARK(BM_Convert)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
     ->ArgNames({"bpp", "form"})
     ->Args({8, int(Simd::Plain)})
     ->Args({8, int(Simd::Sse2)})
@@ -115,7 +117,12 @@ void BM_Flip(benchmark::State& state) {
     primary->Release();
     dd->Release();
 }
-BENCHMARK(BM_Flip)->Arg(8)->Arg(16)->Arg(24)->Arg(32);
+BENCHMARK(BM_Flip)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsound/mixer.h"
+#include "../spread.h"
 #include "headless.h"
 #include "mci/sequencer.h"
 
@@ -64,7 +65,12 @@ void BM_MixBuffers(benchmark::State& state) {
     for (auto* b : buffers) b->Release();
     ds->Release();
 }
-BENCHMARK(BM_MixBuffers)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(BM_MixBuffers)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64);
 
 // The music through FluidSynth, as the game plays it; started again from the top whenever
 // it ends (outside the timing), so every period renders notes.
@@ -97,7 +103,11 @@ void BM_MixMusic(benchmark::State& state) {
     tublo::mci::Sequence::close(music);
     ds->Release();
 }
-BENCHMARK(BM_MixMusic)->ArgName("buffers")->Arg(0)->Arg(16);
+BENCHMARK(BM_MixMusic)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(16);
 
 }  // namespace
 

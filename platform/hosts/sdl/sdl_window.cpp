@@ -253,9 +253,7 @@ void present() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     SDL_Rect target = sdl_host::fit_frame(w, h);
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+    sdl_host::draw_frame(target, w, h);
     if (!state.vsync) sdl_host::pace();
     SDL_RenderPresent(state.renderer);
     if (state.vsync) sdl_host::check_vsync();

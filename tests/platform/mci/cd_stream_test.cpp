@@ -30,7 +30,7 @@ int16_t noise(int track, uint32_t frame, unsigned channel) {
     return static_cast<int16_t>(static_cast<int>(x % 40001u) - 20000);
 }
 
-struct TrackSpec {
+struct TrackShape {
     unsigned rate;
     unsigned channels;
     uint32_t frames;  // source frames; 0 writes a file that is no sound file at all
@@ -38,7 +38,7 @@ struct TrackSpec {
 
 using tublo_test::CdTrackName;
 
-void make_disc(const std::vector<TrackSpec>& tracks) {
+void make_disc(const std::vector<TrackShape>& tracks) {
     std::filesystem::remove_all("cdaudio");
     std::filesystem::create_directories("cdaudio");
     for (size_t i = 0; i < tracks.size(); ++i) {
@@ -60,13 +60,13 @@ inline int16_t to_sample(float v) {
 // Track `t` resampled whole to 44.1 kHz stereo, as a CD player reads it: output frame k
 // lies k * rate / 44100 source frames in, between two source frames linearly; mono
 // plays on both sides; an unreadable file has no frames.
-std::vector<int16_t> whole_track(int t, const TrackSpec& spec) {
+std::vector<int16_t> whole_track(int t, const TrackShape& shape) {
     std::vector<int16_t> out;
-    if (spec.frames == 0) return out;
-    const uint64_t n = spec.frames, rate = spec.rate;
+    if (shape.frames == 0) return out;
+    const uint64_t n = shape.frames, rate = shape.rate;
     const uint64_t length = (n * 44100 + rate / 2) / rate;
     auto source = [&](uint64_t i, unsigned c) {
-        return noise(t, static_cast<uint32_t>(i), spec.channels == 1 ? 0 : c) / 32768.0f;
+        return noise(t, static_cast<uint32_t>(i), shape.channels == 1 ? 0 : c) / 32768.0f;
     };
     for (uint64_t k = 0; k < length; ++k) {
         const uint64_t pos = k * rate, i = pos / 44100;
@@ -92,7 +92,7 @@ class CdStreamTest : public cdtest::CdTest {};
 
 // Rates up, down and far down, mono and stereo, lengths that are no multiple of any
 // piece, and an unreadable track in the middle, passed over without a gap.
-const std::vector<TrackSpec> kMixedDisc = {
+const std::vector<TrackShape> kMixedDisc = {
     {44100, 2, 5000}, {48000, 1, 9001}, {44100, 2, 0}, {22050, 2, 3001}, {8000, 1, 777}, {384000, 2, 40000},
 };
 
