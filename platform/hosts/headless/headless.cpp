@@ -219,7 +219,8 @@ void message_box(const char* caption, const char* text) {
 void debug_output(const char* text) {
     constexpr size_t kMaxDebugText = 64 * 1024;
     std::string& kept = debug_text();
-    if (text && kept.size() < kMaxDebugText) kept.append(text, std::min(std::strlen(text), kMaxDebugText - kept.size()));
+    if (text && kept.size() < kMaxDebugText)
+        kept.append(text, std::min(std::strlen(text), kMaxDebugText - kept.size()));
 }
 
 bool audio_open(MixFunction mix, void* user) {

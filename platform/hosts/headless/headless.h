@@ -43,8 +43,8 @@ int message_box_count();
 std::string last_message_box();  // "caption|text" of the last message box, "" before one
 // Everything written to the debug output since reset(), as written (the first 64 KiB).
 const std::string& debug_output();
-std::string window_title();      // the open window's title, "" when there is none
-int window_icon_width();         // width of the open window's icon, 0 without one
+std::string window_title();  // the open window's title, "" when there is none
+int window_icon_width();     // width of the open window's icon, 0 without one
 
 // ---- Faults and the machine ------------------------------------------------------------------
 // The nth call (1 = the first) of `operation` (a name such as "CreateWindowExA" or "DSLock")

@@ -45,7 +45,8 @@ IDirectSoundBuffer* sounding(IDirectSound* ds, int16_t value) {
 MCIERROR open_cd(MCIDEVICEID* id) {
     MCI_OPEN_PARMSA p{};
     p.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
-    const MCIERROR r = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
+    const MCIERROR r =
+        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
     *id = p.wDeviceID;
     return r;
 }
@@ -58,9 +59,8 @@ MCIERROR cd_tracks(MCIDEVICEID id) {
 
 TEST(LayerReset, TheNextRunFindsNothingTheLastOneLeft) {
     tublo_test::WorkingFolder dir;
-    dir.write("cdaudio/track01.wav", tublo_test::Pcm16Wav(44100, 2, 44100, [](uint32_t, unsigned) {
-                  return int16_t(3000);
-              }));
+    dir.write("cdaudio/track01.wav",
+              tublo_test::Pcm16Wav(44100, 2, 44100, [](uint32_t, unsigned) { return int16_t(3000); }));
     dir.write("levels.dat", "3\n");
     tublo_test::fresh_start();
 
