@@ -10,12 +10,6 @@
 
 #include "host.h"
 
-// The window and message layer keeps state across runs of WinMain; reset() clears it too.
-// Weak, so a program that never links the layer's window functions still links.
-namespace tublo::win32 {
-void reset() __attribute__((weak));
-}
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -99,7 +93,6 @@ void reset() {
     capture().clear();
     debug_text().clear();
     if (capture().capacity() < kCaptureReserve) capture().reserve(kCaptureReserve);
-    if (tublo::win32::reset) tublo::win32::reset();
 }
 
 void set_key(int vk, bool down) {

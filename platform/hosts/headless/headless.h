@@ -10,10 +10,10 @@
 
 namespace headless {
 
-// A fresh host, and a fresh window and message layer with it: keys up, clock 0, no faults
-// armed, no trace, frame count 0, audio on, capture on and empty, window shown, cursor
-// shown, no idle hook, no message boxes, no debug output. Call before each run of WinMain
-// or each test.
+// A fresh host: keys up, clock 0, no faults armed, no trace, frame count 0, audio on,
+// capture on and empty, window shown, cursor shown, no idle hook, no message boxes, no
+// debug output. The host knows nothing of the layer above it: call tublo::reset_layer()
+// (layer.h) right after, before each run of WinMain or each test.
 void reset();
 
 // ---- The user ------------------------------------------------------------------------------

@@ -233,6 +233,12 @@ const char* message_name(UINT message) {
 }
 
 }  // namespace
+
+void close_cd_devices() {
+    cd_devices().clear();
+    Drive::stop_if_made();
+}
+
 }  // namespace tublo::mci
 
 MCIERROR WINAPI mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR param) {

@@ -228,8 +228,7 @@ MCIERROR do_close(const Command& c) {
     if (MCIERROR error = parse_positions(c, false, false, &none)) return error;
     auto& list = devices();
     if (c.tokens[1].is("all")) {
-        for (Device& d : list) Sequence::close(d.sequence);
-        list.clear();
+        close_string_devices();
         return 0;
     }
     for (size_t i = 0; i < list.size(); ++i) {
@@ -339,6 +338,12 @@ MCIERROR execute(const char* command, Reply& reply) {
 }
 
 }  // namespace
+
+void close_string_devices() {
+    for (Device& d : devices()) Sequence::close(d.sequence);
+    devices().clear();
+}
+
 }  // namespace tublo::mci
 
 MCIERROR WINAPI mciSendStringA(LPCSTR command, LPSTR ret, UINT ret_length, HWND) {
