@@ -157,9 +157,13 @@ fi
 # ---- The installed game started from /, first with empty player's folders (the shipped
 # tublo.ini: 32 bits per pixel), then with a player's tublo.ini asking for 16, which must
 # win: each title frame is the golden one of its depth.
+# Its window's class is the desktop entry's StartupWMClass, so the desktop matches the two.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$share/applications/$id.desktop")
+[ "$wm_class" = "$id" ] || fail "the desktop entry's StartupWMClass is '$wm_class', not $id"
 start_installed() {  # PLAYER_HOME GOLDEN WHAT
-    if HOME=$1 XDG_CONFIG_HOME= XDG_DATA_HOME= \
-        "$smoke" --installed --golden "$2" --close-tool "$close_tool" "$prefix/$bindir/tublo" - "$work/smoke"; then
+    if env -u SDL_VIDEO_X11_WMCLASS -u SDL_VIDEO_WAYLAND_WMCLASS HOME="$1" XDG_CONFIG_HOME= XDG_DATA_HOME= \
+        "$smoke" --installed --golden "$2" --close-tool "$close_tool" --wm-class "$id" \
+        "$prefix/$bindir/tublo" - "$work/smoke"; then
         ok "$3"
     else
         local code=$?
