@@ -79,8 +79,8 @@ TEST(LayerReset, TheNextRunFindsNothingTheLastOneLeft) {
     ASSERT_EQ(dd->CreateSurface(&primary_desc, &primary, nullptr), DD_OK);
     LPDIRECTSOUND ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    IDirectSoundBuffer* left_playing = sounding(ds, 1000);
-    ASSERT_NE(left_playing, nullptr);
+    IDirectSoundBuffer* first_sound = sounding(ds, 1000);
+    ASSERT_NE(first_sound, nullptr);
     MCIDEVICEID cd = 0;
     ASSERT_EQ(open_cd(&cd), 0u);
     MCI_PLAY_PARMS play{};
@@ -122,22 +122,21 @@ TEST(LayerReset, TheNextRunFindsNothingTheLastOneLeft) {
     // Only what this run plays is heard, and it is heard: the output was opened afresh.
     LPDIRECTSOUND ds2 = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds2, nullptr), DS_OK);
-    IDirectSoundBuffer* playing = sounding(ds2, 500);
-    ASSERT_NE(playing, nullptr);
+    IDirectSoundBuffer* second_sound = sounding(ds2, 500);
+    ASSERT_NE(second_sound, nullptr);
     const std::vector<int16_t> heard = tublo_test::listen(50);
     EXPECT_EQ(tublo_test::peak(heard), 500);
 
-    // This run's objects, then what the earlier one left: still safe to release.
-    playing->Release();
+    // This run's objects go, then the last run's leftovers: they stay safe to release.
+    second_sound->Release();
     ds2->Release();
     if (primary2) primary2->Release();
     plain->Release();
     dd2->Release();
-    left_playing->Release();
+    first_sound->Release();
     ds->Release();
     primary->Release();
     dd->Release();
-    mciSendCommandA(again, MCI_CLOSE, 0, 0);
 }
 
 }  // namespace
