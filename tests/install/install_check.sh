@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks tublo as a player gets it: installs it into a throw-away folder (cmake --install
-# into a prefix, or dpkg -x of the Debian package), then checks that exactly the game and
-# its data are there, the validators accept the desktop entry and the metainfo, the icons
-# are crisp whole-factor scalings, the manual page reads cleanly, and that the installed
-# program started from / shows its title and ends with exit code 0 on a window close.
+# into a prefix that is then moved, or dpkg -x of the package), checks that exactly the
+# game and its data are there, the validators accept the desktop entry and the metainfo,
+# the icons are crisp whole-factor scalings and the manual page reads cleanly; then starts
+# the installed program from /: its title shows and a window close ends it with code 0.
 #
 #   install_check.sh --cmake BUILD_DIR WORK_DIR      cmake --install of that build
 #   install_check.sh --deb PACKAGE BUILD_DIR WORK_DIR  dpkg -x of the package
@@ -42,8 +42,11 @@ rm -rf "$work"
 mkdir -p "$work"
 case $mode in
     --cmake)
-        prefix=$work/prefix bindir=bin
-        cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+        # Installed into one prefix and then moved: the game must find its data from where
+        # it is, not where it was installed.
+        prefix=$work/moved bindir=bin
+        cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+        mv "$work/prefix" "$prefix"
         ;;
     --deb)
         command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
