@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "layer.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool play_track_1() {
 
 void BM_MixCdTrack(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     headless::set_audio_capture(false);
     char folder[] = "/tmp/tublo-cd-bench-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -79,6 +81,7 @@ void BM_MixCdTrack(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations() * 441);
     }
     headless::reset();
+    tublo::reset_layer();
     std::filesystem::current_path(old);
     std::filesystem::remove_all(folder);
 }

@@ -12,6 +12,7 @@
 #include "ddraw/present.h"
 #include "../spread.h"
 #include "headless.h"
+#include "layer.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ bool draw_scene(LPDIRECTDRAWSURFACE back, int bpp) {
 void BM_Flip(benchmark::State& state) {
     const int bpp = int(state.range(0));
     headless::reset();
+    tublo::reset_layer();
     WNDCLASSA wc{};
     wc.lpfnWndProc = bench_window_proc;
     wc.lpszClassName = "TUBLOBENCH";

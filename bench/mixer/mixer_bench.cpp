@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsound/mixer.h"
 #include "../spread.h"
+#include "audio/mixer.h"
 #include "headless.h"
+#include "layer.h"
 #include "mci/sequencer.h"
 
 namespace {
@@ -48,6 +49,7 @@ bool play_buffers(benchmark::State& state, IDirectSound* ds, int voices,
 
 void BM_MixBuffers(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     IDirectSound* ds = nullptr;
     if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK) {
         state.SkipWithError("no sound device");
@@ -76,6 +78,7 @@ BENCHMARK(BM_MixBuffers)
 // it ends (outside the timing), so every period renders notes.
 void BM_MixMusic(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     IDirectSound* ds = nullptr;
     tublo::mci::Sequence* music = nullptr;
     std::vector<IDirectSoundBuffer*> buffers;

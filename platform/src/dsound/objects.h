@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 #include "notice.h"
 
 namespace tublo::dsound {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "files/files.h"
 #include "files/resolve.h"
 #include "win32/win32.h"
 
@@ -86,6 +87,15 @@ int read_handle(int handle, void* buffer, unsigned int count) {
 }
 
 }  // namespace
+
+void close_every_file() {
+    for (OpenFile& f : g_files)
+        if (f.file) {
+            std::fclose(f.file);
+            f = OpenFile{};
+        }
+}
+
 }  // namespace tublo::files
 
 using namespace tublo::files;

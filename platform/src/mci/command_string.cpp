@@ -228,8 +228,7 @@ MCIERROR do_close(const Command& c) {
     if (MCIERROR error = parse_positions(c, false, false, &none)) return error;
     auto& list = devices();
     if (c.tokens[1].is("all")) {
-        for (Device& d : list) Sequence::close(d.sequence);
-        list.clear();
+        close_string_devices();
         return 0;
     }
     for (size_t i = 0; i < list.size(); ++i) {
@@ -316,7 +315,8 @@ MCIERROR execute(const char* command, Reply& reply) {
     if (!known) {
         if (!is_unsupported_command(verb)) return MCIERR_UNRECOGNIZED_COMMAND;
         say_unsupported(
-            "mciSendStringA: commands other than open, play, stop, pause, resume, seek, close, status and set");
+            "mciSendStringA: commands other than open, play, stop, pause, resume, seek, close, status and "
+            "set");
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
     if (c.count < 2) return MCIERR_MISSING_DEVICE_NAME;
@@ -339,13 +339,19 @@ MCIERROR execute(const char* command, Reply& reply) {
 }
 
 }  // namespace
+
+void close_string_devices() {
+    for (Device& d : devices()) Sequence::close(d.sequence);
+    devices().clear();
+}
+
 }  // namespace tublo::mci
 
 MCIERROR WINAPI mciSendStringA(LPCSTR command, LPSTR ret, UINT ret_length, HWND) {
     using namespace tublo;
     mci::Reply reply(ret, ret_length);
     const MCIERROR result =
-        injected_failure("mciSendStringA") ? MCIERR_HARDWARE : mci::execute(command, reply);
+        injected_failure(tublo::Fault::mciSendStringA) ? MCIERR_HARDWARE : mci::execute(command, reply);
     tracef("mci \"%s\" %u", c_escape(command).c_str(), static_cast<unsigned>(result));
     return result;
 }

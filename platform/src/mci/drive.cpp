@@ -20,19 +20,26 @@
 #endif
 
 namespace tublo::mci {
-#ifndef TUBLO_NO_THREADS
 namespace {
 
+#ifndef TUBLO_NO_THREADS
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
 // milliseconds; only a disc that stops answering makes the wait run out.
 [[maybe_unused]] constexpr std::chrono::seconds kPatience(2);  // unused without threads
-
-}  // namespace
 #endif
 
+// Made on first use, never destroyed: the audio and decoder threads use it to the end.
+Drive* g_drive = nullptr;
+
+}  // namespace
+
 Drive& Drive::get() {
-    static Drive* drive = new Drive;  // never destroyed: the audio and decoder threads use it to the end
-    return *drive;
+    if (!g_drive) g_drive = new Drive;
+    return *g_drive;
+}
+
+void Drive::stop_if_made() {
+    if (g_drive) g_drive->stop();
 }
 
 Drive::Drive() : plan_(std::make_shared<const Disc>()) {

@@ -24,7 +24,6 @@ void reset() {
     reset_windows();
     reset_queue();
     reset_cursors();
-    tublo::reset_notices();
 }
 
 }  // namespace tublo::win32

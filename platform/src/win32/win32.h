@@ -1,5 +1,5 @@
 // What the Win32 part of the layer shares inside the layer: the fixed handle values it
-// hands out, the icons it decoded and the reset used by the headless host. The game never
+// hands out, the icons it decoded and its part of the layer's reset. The game never
 // sees this header; it sees only <windows.h>.
 #pragma once
 #include <windows.h>
@@ -31,8 +31,8 @@ bool same_name(const char* a, const char* b);
 
 // ---- Resetting ---------------------------------------------------------------------------------
 // Forgets every window, class, posted message, quit request, cursor and loaded icon without
-// sending anything, so one test program can run WinMain again and again. Called by
-// headless::reset(); never by the game. Each piece below resets one file's state.
+// sending anything, so one test program can run WinMain again and again. Part of the
+// layer's reset (layer.h); never called by the game. Each piece below resets one file's state.
 void reset();
 void reset_windows();
 void reset_queue();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_start.h"
 #include "headless.h"
 #include "notice.h"
 #include "trace_capture.h"
@@ -62,7 +63,7 @@ const Case kCases[] = {
 
 class NoticeTest : public ::testing::Test {
 protected:
-    void SetUp() override { headless::reset(); }
+    void SetUp() override { tublo_test::fresh_start(); }
 };
 
 TEST_F(NoticeTest, EachAreaSaysOneWellFormedLineOnceOnTheDebugOutputAndInTheTrace) {
@@ -86,7 +87,7 @@ TEST_F(NoticeTest, EachAreaSaysOneWellFormedLineOnceOnTheDebugOutputAndInTheTrac
 
 TEST_F(NoticeTest, AResetLayerSaysItAgain) {
     kCases[0].call();
-    headless::reset();
+    tublo_test::fresh_start();
     EXPECT_EQ(headless::debug_output(), "");
     kCases[0].call();
     kCases[0].call();

@@ -10,6 +10,7 @@
 #include "runner.h"
 #include "temp_folder.h"
 #include "world_setup.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const char kLongPlay[] =
     "frames 2\npress SPACE\nframes 1\nrelease SPACE\npress RIGHT\nstep 250\nframes 2000\n";
 
 TEST(RunnerCapture, ALongRunWithoutAnAudioCommandKeepsNoSound) {
-    headless::reset();
+    tublo_test::fresh_start();
     const size_t reserved = headless::captured_audio().capacity();
     EXPECT_EQ(0, RunInData(kLongPlay));
     EXPECT_GE(headless::frame_count(), 2003u);
