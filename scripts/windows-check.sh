@@ -41,7 +41,8 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# No auto-repeat: a held key stays down, with no repeated release and press in between.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -r 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
@@ -86,10 +87,32 @@ wait_window() {
   done
   return 1
 }
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
+# Holds key $1 down until command $2... succeeds (polled every 0.1 s, for at most 10 s):
+# the game polls its keys once a frame, so a press must outlast a frame however slow.
+hold_until() {
+  local key=$1 i
+  shift
+  xdotool keydown "$key"
+  for i in $(seq 100); do
+    "$@" && break
+    sleep 0.1
+  done
+  xdotool keyup "$key"
+}
+ended() { [ -s "$1/exit_code" ]; }
+# Taps key $1 (down for 0.1 s, some frames long) until command $2... succeeds, at most ten
+# times: for a key that must not stay down, as SPACE fires once the player has ammunition.
+tap_until() {
+  local key=$1 i
+  shift
+  for i in $(seq 10); do
+    xdotool keydown "$key"
+    sleep 0.1
+    xdotool keyup "$key"
+    sleep 0.7
+    "$@" && return 0
+  done
+  return 1
 }
 # Keys go to the X window with the input focus: the game's own window (child of the desktop).
 focus_game() { xdotool windowfocus "$(find_window "Tublo v0.1 BETA")" 2>/dev/null || true; }
@@ -98,20 +121,24 @@ differing() {
   local cut
   cut=$(awk -v t="$3" 'BEGIN { printf "%.4f%%", (t + 0.5) * 100 / 255 }')
   convert "$1" "$2" -fill black -draw "rectangle 0,460 127,475" -compose difference -composite \
-    -separate -evaluate-sequence max -threshold "$cut" -format "%[fx:round(mean*w*h)]" info:
+    -separate -evaluate-sequence max -threshold "$cut" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null ||
+    echo unreadable
 }
-shot() { import -window root "$1"; }
+shot() { import -window root "$1" 2>/dev/null || true; }
+# The title is gone from the screen of the game in $1 (its shot no longer matches).
+left_title() {
+  shot "$1/leaving.png"
+  [ "$(differing "$1/leaving.png" "$1/title.png" 0)" != 0 ]
+}
 
 failed=0
 rows=()
 
 # ---- Title and play at 8, 16 and 32 bits per pixel ---------------------------------------------------
-for depth in 8 16 32; do
-  tol=0
-  [ "$depth" = 16 ] && tol=1
-  dir=$(game_dir "depth$depth" "$depth")
-  printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
-
+# One run of the game in $1 (comparing within $2 per channel): sets title, play and code.
+play_once() {
+  local dir=$1 tol=$2 t0 lo hi d k n
+  rm -f "$dir/exit_code" "$dir"/replay-play-*.png
   start_game "$dir"
   title=missing
   if wait_window "Tublo v0.1 BETA" 60; then
@@ -130,10 +157,17 @@ for depth in 8 16 32; do
   focus_game
   xdotool keydown Right
   t0=$(date +%s%N)
-  hold space 0.1
-  sleep 4
+  tap_until space left_title "$dir"
+  # Settled: two shots half a second apart that agree outside the FPS field.
+  sleep 2
   shot "$dir/play.png"
-  ticks=$((($(date +%s%N) - t0) / 16000000))
+  for _ in $(seq 20); do
+    sleep 0.5
+    mv "$dir/play.png" "$dir/play-before.png"
+    shot "$dir/play.png"
+    ticks=$((($(date +%s%N) - t0) / 16000000))
+    [ "$(differing "$dir/play-before.png" "$dir/play.png" 0)" = 0 ] && break
+  done
   xdotool keyup Right
   lo=$((ticks > 70 ? ticks - 60 : 10))
   hi=$((ticks + 60))
@@ -147,17 +181,34 @@ for depth in 8 16 32; do
     for k in $((ticks - d)) $((ticks + d)); do
       [ -f "$dir/replay-play-$k.png" ] || continue
       n=$(differing "$dir/play.png" "$dir/replay-play-$k.png" "$tol")
+      [ "$n" = unreadable ] && continue
       if [ -z "$play" ] || [ "$n" -lt "$play" ]; then play=$n; fi
       [ "$n" = 0 ] && break 2
     done
   done
 
   focus_game
-  hold Escape 0.3
+  hold_until Escape ended "$dir"
   code=$(exit_code "$dir" 20)
-  rows+=("$(printf '%8s  %18s  %17s  %9s' "$depth" "$title" "${play:-none}" "$code")")
+  play=${play:-none}
+  if [ "$code" = running ]; then wineserver -k 2>/dev/null || true; fi
+}
+
+# A run can go wrong outside the game on a loaded machine (a tap of SPACE not seen before
+# the next one, or one landing after the first pickup of ammunition and firing): a depth
+# whose play frame matches no replay frame gets one more run.
+for depth in 8 16 32; do
+  tol=0
+  [ "$depth" = 16 ] && tol=1
+  dir=$(game_dir "depth$depth" "$depth")
+  printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
+  for runs in 1 2; do
+    play_once "$dir" "$tol"
+    [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] && break
+    cp "$dir/play.png" "$dir/play-run$runs.png"  # kept for a look at what differed
+  done
+  rows+=("$(printf '%8s  %18s  %17s  %9s  %4s' "$depth" "$title" "$play" "$code" "$runs")")
   [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] || failed=1
-  [ "$code" = running ] && wineserver -k 2>/dev/null || true
 done
 
 # ---- A message box that must stay until it is answered -------------------------------------------
@@ -181,7 +232,7 @@ box_case() {
   done | head -1)
   [ -n "$box" ] && [ ! -s "$dir/exit_code" ] && stays=yes
   [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null
-  hold Return 0.2
+  hold_until Return ended "$dir"
   code=$(exit_code "$dir" 20)
   printf '%8s  %-37s  %9s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code"
   [ "$seen" = yes ] && [ "$stays" = yes ] && [ "$code" = 0 ]
@@ -194,7 +245,7 @@ rows+=("$row")
 
 echo
 echo "tublo.exe under Wine against tublo-replay (pixels differing outside the FPS field)"
-printf '%8s  %18s  %17s  %9s\n' depth "title px differing" "play px differing" "exit code"
+printf '%8s  %18s  %17s  %9s  %4s\n' depth "title px differing" "play px differing" "exit code" runs
 printf '%s\n' "${rows[@]}"
 echo "windows-check: $(($(date +%s) - started)) s in all"
 if [ $failed -ne 0 ]; then
