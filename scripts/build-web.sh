@@ -69,7 +69,9 @@ if [ ${#todo[@]} -gt 0 ]; then
 fi
 
 # The data the game reads, preloaded into its file system before it starts. The settings
-# are the desktop's: nothing in them needs to change for the browser.
+# are the desktop's: nothing in them needs to change for the browser. The desktop link's
+# --wrap=fopen is left out (wasm-ld 14 crashes on it): the WAV loaders' fopen is the plain
+# one here, which finds the preloaded files since they keep their exact names.
 data=()
 for f in levels.dat tublo.ini tublo.aud tublo.wav TUBLO.MID; do
   data+=(--preload-file "$root/data/$f@/$f")

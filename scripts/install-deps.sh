@@ -10,6 +10,7 @@ default_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
   xvfb xauth x11-utils xdotool imagemagick
+  desktop-file-utils appstream man-db
 )
 packages=("${default_packages[@]}")
 [ $# -gt 0 ] && packages=("$@")

@@ -10,7 +10,9 @@
 
 #include "ddraw/pixel_format.h"
 #include "ddraw/present.h"
+#include "../spread.h"
 #include "headless.h"
+#include "layer.h"
 
 namespace {
 
@@ -49,8 +51,10 @@ void BM_Convert(benchmark::State& state) {
 }
 // Each depth in its plain form and in every vector form that has a loop of its own.
 BENCHMARK(BM_Convert)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
     ->ArgNames({"bpp", "form"})
     ->Args({8, int(Simd::Plain)})
+    ->Args({8, int(Simd::Sse2)})
     ->Args({8, int(Simd::Avx2)})
     ->Args({16, int(Simd::Plain)})
     ->Args({16, int(Simd::Sse2)})
@@ -74,6 +78,7 @@ bool draw_scene(LPDIRECTDRAWSURFACE back, int bpp) {
 void BM_Flip(benchmark::State& state) {
     const int bpp = int(state.range(0));
     headless::reset();
+    tublo::reset_layer();
     WNDCLASSA wc{};
     wc.lpfnWndProc = bench_window_proc;
     wc.lpszClassName = "TUBLOBENCH";
@@ -114,7 +119,12 @@ void BM_Flip(benchmark::State& state) {
     primary->Release();
     dd->Release();
 }
-BENCHMARK(BM_Flip)->Arg(8)->Arg(16)->Arg(24)->Arg(32);
+BENCHMARK(BM_Flip)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32);
 
 }  // namespace
 

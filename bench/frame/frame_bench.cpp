@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include "../spread.h"
 #include "headless.h"
 #include "level_writer.h"
 #include "temp_folder.h"
@@ -319,18 +320,14 @@ void BM_GameFrame(benchmark::State& state) {
     world_setup::StopProgram();
 }
 
-double smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double largest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(BM_GameFrame)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
     ->ArgName("bpp")
     ->Arg(8)
     ->Arg(16)
     ->Arg(24)
     ->Arg(32)
     ->UseManualTime()
-    ->ComputeStatistics("min", smallest)
-    ->ComputeStatistics("max", largest)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

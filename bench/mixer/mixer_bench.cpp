@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsound/mixer.h"
+#include "../spread.h"
+#include "audio/mixer.h"
 #include "headless.h"
+#include "layer.h"
 #include "mci/sequencer.h"
 
 namespace {
@@ -47,6 +49,7 @@ bool play_buffers(benchmark::State& state, IDirectSound* ds, int voices,
 
 void BM_MixBuffers(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     IDirectSound* ds = nullptr;
     if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK) {
         state.SkipWithError("no sound device");
@@ -64,12 +67,18 @@ void BM_MixBuffers(benchmark::State& state) {
     for (auto* b : buffers) b->Release();
     ds->Release();
 }
-BENCHMARK(BM_MixBuffers)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(BM_MixBuffers)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64);
 
 // The music through FluidSynth, as the game plays it; started again from the top whenever
 // it ends (outside the timing), so every period renders notes.
 void BM_MixMusic(benchmark::State& state) {
     headless::reset();
+    tublo::reset_layer();
     IDirectSound* ds = nullptr;
     tublo::mci::Sequence* music = nullptr;
     std::vector<IDirectSoundBuffer*> buffers;
@@ -97,7 +106,11 @@ void BM_MixMusic(benchmark::State& state) {
     tublo::mci::Sequence::close(music);
     ds->Release();
 }
-BENCHMARK(BM_MixMusic)->ArgName("buffers")->Arg(0)->Arg(16);
+BENCHMARK(BM_MixMusic)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->ArgName("buffers")
+    ->Arg(0)
+    ->Arg(16);
 
 }  // namespace
 

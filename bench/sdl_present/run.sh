@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Runs the sdl host's present benchmark on a virtual X display (Xvfb) through SDL's x11
-# driver, the path the game takes on a Linux desktop; extra arguments go to the benchmark.
+# Runs the sdl host's present benchmark twice; extra arguments go to the benchmark.
 #   bench/sdl_present/run.sh [BUILD_DIR] [--benchmark_repetitions=9 ...]
-# SCREEN (default 1920x1080x24) sets the virtual screen, which the window fills.
+# 1. SDL's dummy video driver with the software renderer: the host's whole path (texture
+#    lock, conversion, clear, copy, present) with no display server behind it, which is
+#    the game's thread's own share on a desktop whose GPU draws and shows the frame.
+# 2. SDL's x11 driver on a virtual X display (Xvfb, SCREEN, default 1024x768x24): the same,
+#    plus Mesa's software GL drawing and copying the window on the game's thread.
 set -eu
 build=${1:-build}
 shift || true
-command -v xvfb-run >/dev/null || { echo "run.sh: needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
-exec xvfb-run -a -s "-screen 0 ${SCREEN:-1920x1080x24}" "$build/bench/sdl_present/bench_sdl_present" "$@"
+program=$build/bench/sdl_present/bench_sdl_present
+export SDL_AUDIODRIVER=dummy
+echo "== dummy video driver"
+SDL_VIDEODRIVER=dummy "$program" "$@"
+if command -v xvfb-run >/dev/null; then
+    echo "== x11 on Xvfb ${SCREEN:-1024x768x24}"
+    SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 ${SCREEN:-1024x768x24}" "$program" "$@"
+else
+    echo "run.sh: xvfb-run is missing (Debian package xvfb): the x11 run is left out" >&2
+fi

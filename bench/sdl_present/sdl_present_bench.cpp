@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ddraw/present.h"
+#include "../spread.h"
 #include "host.h"
 
 namespace {
@@ -23,7 +24,7 @@ double process_cpu_seconds() {
 
 void BM_SdlPresent(benchmark::State& state) {
     if (!host::create_window("Tublo present benchmark", nullptr)) {
-        state.SkipWithError("no window (run under a display: bench/sdl_present/run.sh)");
+        state.SkipWithError("no window (bench/sdl_present/run.sh names a video driver)");
         return;
     }
     SDL_Renderer* renderer = nullptr;
@@ -58,7 +59,10 @@ void BM_SdlPresent(benchmark::State& state) {
         benchmark::Counter((process_cpu_seconds() - cpu_before) * 1e6, benchmark::Counter::kAvgIterations);
     host::destroy_window();
 }
-BENCHMARK(BM_SdlPresent)->Iterations(240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlPresent)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->Iterations(240)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,22 +1,46 @@
 #!/usr/bin/env bash
-# Smoke test of the real game: runs `tublo` from a copy of data/ on a virtual X display
-# (Xvfb) with SDL's dummy audio, waits for the window "Tublo v0.1 BETA", photographs the
-# title screen (when ImageMagick's `import` is there) and checks it is not blank, presses
-# Alt+F4 as a user would and expects exit code 0 within a few seconds.
+# Smoke test of the real game: runs `tublo` on a virtual X display (Xvfb) with SDL's dummy
+# audio, waits for the window "Tublo v0.1 BETA", photographs the title screen and checks
+# it (against the golden title frames when given, else that it is not blank), closes the
+# window as a user would and expects exit code 0 within a few seconds.
 #
-#   smoke.sh TUBLO_PROGRAM DATA_DIR WORK_DIR
+#   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] TUBLO_PROGRAM DATA_DIR WORK_DIR
 #
-# Exits 77 (skipped, saying why) when the program, the data or a tool is missing.
+# By default the game runs in a copy of DATA_DIR. With --installed it is started from /
+# and must find its data itself (DATA_DIR is then "-"). --golden DIR|FILE: the frame must
+# equal one of DIR/title-*.png, or FILE. --close-tool: the window is closed with that
+# program (x_close_window: the window manager's close), otherwise with Alt+F4.
+# Exits 77 (skipped, saying why) when the program, the data or a tool is missing; under
+# CI=true a missing tool is a failure.
 set -u
 
 title="Tublo v0.1 BETA"
-skip() { echo "SKIP: $*"; exit 77; }
+skip() {
+    echo "SKIP: $*"
+    [ "${CI:-}" = "true" ] && exit 1
+    exit 77
+}
 fail() { echo "FAIL: $*"; exit 1; }
+
+installed=0 golden="" close_tool=""
+while [ $# -gt 0 ]; do
+    case $1 in
+        --installed) installed=1; shift ;;
+        --golden) golden=$2; shift 2 ;;
+        --close-tool) close_tool=$2; shift 2 ;;
+        --inside) break ;;
+        *) break ;;
+    esac
+done
 
 if [ "${1:-}" = "--inside" ]; then
     # ---- On the virtual display ------------------------------------------------------------
     exe=$2 work=$3
-    cd "$work/data" || fail "no working copy of data/"
+    if [ "$installed" -eq 1 ]; then
+        cd / || fail "cannot enter /"
+    else
+        cd "$work/data" || fail "no working copy of data/"
+    fi
     # In a sanitizer build, the system's display libraries (D-Bus, the GL driver) keep
     # memory until exit, which LeakSanitizer would count against the game; the game's own
     # leaks are looked for by the headless tests.
@@ -31,6 +55,12 @@ if [ "${1:-}" = "--inside" ]; then
             xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' && { echo "$w"; return; }
         done
     }
+    stop() {
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        cat "$work/tublo.log"
+        fail "$*"
+    }
     window=""
     for _ in $(seq 100); do
         window=$(find_window)
@@ -38,58 +68,74 @@ if [ "${1:-}" = "--inside" ]; then
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    if [ -z "$window" ]; then
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        cat "$work/tublo.log"
-        fail "no window titled '$title' appeared within 10 seconds"
-    fi
-    echo "window $window: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
+    [ -n "$window" ] || stop "no window titled '$title' appeared within 10 seconds"
+    geometry=$(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')
+    echo "window $window: $geometry"
 
     sleep 1.5  # some title frames
-    if command -v import >/dev/null; then
-        shot="$work/title.png"
-        import -window root "$shot" 2>/dev/null || fail "could not photograph the screen"
+    shot="$work/title.png"
+    import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
+    if [ -n "$golden" ]; then
+        # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred.
+        frame="$work/title-frame.png"
+        convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
+        match=""
+        if [ -d "$golden" ]; then candidates=("$golden"/title-*.png); else candidates=("$golden"); fi
+        for g in "${candidates[@]}"; do
+            diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
+            [ "$diff" = "0" ] && { match=$g; break; }
+        done
+        [ -n "$match" ] || stop "the screen ($frame) is not the title frame $golden"
+        echo "title screen photographed: $shot, equal to $(basename "$match")"
+    else
         colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
         echo "title screen photographed: $shot ($colours colours)"
-        [ "$colours" -ge 8 ] || { kill "$pid"; fail "the screen shows only $colours colours: no title screen"; }
-    else
-        echo "no ImageMagick 'import': the picture is not checked (apt-get install imagemagick)"
+        [ "$colours" -ge 8 ] || stop "the screen shows only $colours colours: no title screen"
     fi
 
     window=$(find_window)
-    [ -n "$window" ] || { kill "$pid"; fail "the window went away before it was closed"; }
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers alt+F4
+    [ -n "$window" ] || stop "the window went away before it was closed"
+    if [ -n "$close_tool" ]; then
+        how="the window's close"
+        "$close_tool" "$window" || stop "could not send the close to window $window"
+    else
+        how="Alt+F4"
+        xdotool windowfocus --sync "$window"
+        xdotool key --clearmodifiers alt+F4
+    fi
     for _ in $(seq 50); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" 2>/dev/null
-        cat "$work/tublo.log"
-        fail "the game was still running 5 seconds after Alt+F4"
-    fi
+    kill -0 "$pid" 2>/dev/null && stop "the game was still running 5 seconds after $how"
     wait "$pid"
     code=$?
     cat "$work/tublo.log"
     [ "$code" -eq 0 ] || fail "the game exited with $code"
-    echo "PASS: the title screen showed and Alt+F4 closed the game with exit code 0"
+    echo "PASS: the title screen showed and $how ended the game with exit code 0"
     exit 0
 fi
 
 # ---- Outside: check what is needed, set up, start the display ----------------------------
 exe=${1:-} data=${2:-} work=${3:-}
 [ -n "$exe" ] && [ -x "$exe" ] || skip "the tublo program is not built"
-for f in levels.dat tublo.ini; do
-    [ -f "$data/$f" ] || skip "$data/$f is missing"
+if [ "$installed" -eq 0 ]; then
+    for f in levels.dat tublo.ini; do
+        [ -f "$data/$f" ] || skip "$data/$f is missing"
+    done
+fi
+for tool in xvfb-run xauth xdotool xwininfo import identify convert compare; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth xdotool x11-utils imagemagick)"
 done
-for tool in xvfb-run xauth xdotool xwininfo; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth xdotool x11-utils)"
-done
+[ -z "$close_tool" ] || [ -x "$close_tool" ] || skip "$close_tool is not built"
 
-rm -rf "$work/data"
 mkdir -p "$work"
-cp -R "$data" "$work/data" || fail "cannot copy $data"
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$exe" "$work"
+if [ "$installed" -eq 0 ]; then
+    rm -rf "$work/data"
+    cp -R "$data" "$work/data" || fail "cannot copy $data"
+fi
+flags=()
+[ "$installed" -eq 1 ] && flags+=(--installed)
+[ -n "$golden" ] && flags+=(--golden "$golden")
+[ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
+exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"

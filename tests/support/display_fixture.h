@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_start.h"
 #include "headless.h"
 #include "trace_capture.h"
 
@@ -35,7 +36,7 @@ inline HWND test_window() {
 
 // A fresh host and a window on it.
 inline HWND fresh_window() {
-    headless::reset();
+    tublo_test::fresh_start();
     return test_window();
 }
 

@@ -1,6 +1,6 @@
 // The headless host's trace, captured while a TraceCapture lives (from its construction
 // until stop() or its end) into a temporary file: the whole text with its frame numbers,
-// or the lines without them. Start it after headless::reset(), which switches the trace off.
+// or the lines without them. Start it after tublo_test::fresh_start(), which switches the trace off.
 #pragma once
 #include <cstdio>
 #include <string>

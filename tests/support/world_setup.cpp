@@ -7,6 +7,7 @@
 
 #include "CONFIG.h"
 #include "TIMER.h"
+#include "fresh_start.h"
 #include "headless.h"
 #include "tublo.h"
 
@@ -35,7 +36,7 @@ void ResetProgram() {
     music_enabled = false;
     std::memset(&config, 0, sizeof config);
     std::memset(&Timer, 0, sizeof Timer);
-    headless::reset();
+    tublo_test::fresh_start();
 }
 
 bool StartProgram() { return DO_Init(GetModuleHandleA(NULL), SW_SHOW); }

@@ -3,7 +3,9 @@
 //   tublo-art [--src DIR] build OUTDIR     write the eight resource files into OUTDIR
 //   tublo-art [--src DIR] sheet OUT.png    contact sheet of every sheet plus a sample screen
 //   tublo-art [--src DIR] screen OUT.png   the sample screen alone, at 2x
+//   tublo-art [--src DIR] icons OUTDIR NAME the desktop icons, OUTDIR/<n>x<n>/apps/NAME.png
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -90,18 +92,34 @@ void build(const Sheets& s, const Legend& legend, const std::string& out) {
     write_file(out + "/tublo.rc", Bytes(kResourceScript, kResourceScript + sizeof kResourceScript - 1));
 }
 
-Image doubled(const Image& img) {
-    Image out(img.width * 2, img.height * 2);
+// The same picture n times as wide and high, each pixel an n by n block: crisp.
+Image scaled(const Image& img, int n) {
+    Image out(img.width * n, img.height * n);
     for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) out.at(x, y) = img.at(x / 2, y / 2);
+        for (int x = 0; x < out.width; ++x) out.at(x, y) = img.at(x / n, y / n);
     return out;
+}
+
+// The desktop's icon sizes, each a whole multiple of one of the program icon's pictures.
+void write_icons(const Sheets& s, const std::string& out, const std::string& name) {
+    const struct {
+        int size;
+        const Image* picture;
+    } icons[] = {{16, &s.icon16}, {32, &s.icon32}, {64, &s.icon32}, {128, &s.icon32}, {256, &s.icon32}};
+    for (const auto& icon : icons) {
+        const std::string size = std::to_string(icon.size);
+        const std::string dir = out + "/" + size + "x" + size + "/apps";
+        std::filesystem::create_directories(dir);
+        write_png(dir + "/" + name + ".png", scaled(*icon.picture, icon.size / icon.picture->width), true);
+    }
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: tublo-art [--src DIR] build OUTDIR\n"
                  "       tublo-art [--src DIR] sheet OUT.png\n"
-                 "       tublo-art [--src DIR] screen OUT.png\n");
+                 "       tublo-art [--src DIR] screen OUT.png\n"
+                 "       tublo-art [--src DIR] icons OUTDIR NAME\n");
     return 2;
 }
 
@@ -111,8 +129,9 @@ int main(int argc, char** argv) {
     std::string src = TUBLO_ART_SRC;
     int a = 1;
     if (argc > 2 && std::string(argv[1]) == "--src") src = argv[2], a = 3;
-    if (argc - a != 2) return usage();
+    if (argc - a < 2) return usage();
     const std::string mode = argv[a], target = argv[a + 1];
+    if (argc - a != (mode == "icons" ? 3 : 2)) return usage();
     try {
         const Legend legend = load_legend(src + "/palette.txt");
         const Sheets sheets = load_all(src, legend);
@@ -120,8 +139,10 @@ int main(int argc, char** argv) {
             build(sheets, legend, target);
         } else if (mode == "sheet") {
             write_png(target, contact_sheet(sheets, master_table(legend)));
+        } else if (mode == "icons") {
+            write_icons(sheets, target, argv[a + 2]);
         } else if (mode == "screen") {
-            write_png(target, doubled(sample_screen(sheets, master_table(legend))));
+            write_png(target, scaled(sample_screen(sheets, master_table(legend)), 2));
         } else {
             return usage();
         }

@@ -133,7 +133,7 @@ Image contact_sheet(const Sheets& s, const ColourTable& palette) {
     return cropped;
 }
 
-void write_png(const std::string& path, const Image& img) {
+void write_png(const std::string& path, const Image& img, bool black_transparent) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot write " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -144,16 +144,20 @@ void write_png(const std::string& path, const Image& img) {
         throw std::runtime_error("PNG encoding failed for " + path);
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int channels = black_transparent ? 4 : 3;
+    png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), 8,
+                 black_transparent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(img.width) * 3);
+    std::vector<png_byte> row(std::size_t(img.width) * channels);
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
             Rgb c = img.at(x, y);
-            row[std::size_t(x) * 3] = png_byte(red(c));
-            row[std::size_t(x) * 3 + 1] = png_byte(green(c));
-            row[std::size_t(x) * 3 + 2] = png_byte(blue(c));
+            png_byte* p = &row[std::size_t(x) * channels];
+            p[0] = png_byte(red(c));
+            p[1] = png_byte(green(c));
+            p[2] = png_byte(blue(c));
+            if (black_transparent) p[3] = c == kBlack ? 0 : 255;
         }
         png_write_row(png, row.data());
     }

@@ -22,7 +22,8 @@ Image sample_screen(const Sheets& s, const ColourTable& display_palette);
 // Every sheet at 3x on a grey board with its cell grid, then the sample screen.
 Image contact_sheet(const Sheets& s, const ColourTable& display_palette);
 
-// Writes img as an 8-bit RGB PNG; throws on failure.
-void write_png(const std::string& path, const Image& img);
+// Writes img as an 8-bit RGB PNG, or RGBA with black fully transparent (as the sprites'
+// and the icon's transparent colour); throws on failure.
+void write_png(const std::string& path, const Image& img, bool black_transparent = false);
 
 }  // namespace art

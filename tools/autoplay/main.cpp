@@ -18,6 +18,7 @@
 
 #include "CONFIG.h"
 #include "headless.h"
+#include "layer.h"
 #include "planner.h"
 #include "tublo.h"
 
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
     }
 
     headless::reset();
+    tublo::reset_layer();
     headless::set_audio_capture(false);
     headless::set_idle_hook(on_idle, &bot);
     char command_line[] = "";

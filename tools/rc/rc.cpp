@@ -5,6 +5,7 @@
 // TYPE BITMAP, ICON or RCDATA. Anything else is an error naming the file and line (exit 1).
 //
 //     tublo-rc SCRIPT.rc OUTPUT.cpp
+// (Built with TUBLO_RC_NO_MAIN, it is the function tublo_rc for the fuzz target.)
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -478,18 +479,25 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tublo-rc SCRIPT.rc OUTPUT.cpp\n");
-        return 1;
-    }
+// Compiles `script` into `output`: 0, or 1 after printing the error (main's exit code).
+int tublo_rc(const char* script, const char* output) {
     try {
         Compiler compiler;
-        compiler.compile_script(argv[1]);
-        compiler.write(argv[1], argv[2]);
+        compiler.compile_script(script);
+        compiler.write(script, output);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s: error: %s\n", e.where.c_str(), e.what.c_str());
         return 1;
     }
     return 0;
 }
+
+#ifndef TUBLO_RC_NO_MAIN
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tublo-rc SCRIPT.rc OUTPUT.cpp\n");
+        return 1;
+    }
+    return tublo_rc(argv[1], argv[2]);
+}
+#endif

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "headless.h"
+#include "layer.h"
 #include "outputs.h"
 #include "tublo.h"
 
@@ -159,6 +160,7 @@ int run(RunOptions o) {
     }
 
     headless::reset();
+    tublo::reset_layer();
     headless::set_audio_capture(wants_audio(d.commands));
     headless::set_trace(trace);
     for (const auto& [op, nth] : o.failures) headless::arm_failure(op.c_str(), nth);

@@ -4,16 +4,11 @@
 // mixer runs inside advance_clock, so the audio lock has nothing to guard.
 #include "headless.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "host.h"
-
-// The window and message layer keeps state across runs of WinMain; reset() clears it too.
-// Weak, so a program that never links the layer's window functions still links.
-namespace tublo::win32 {
-void reset() __attribute__((weak));
-}
 
 namespace {
 
@@ -60,6 +55,11 @@ State g;
 alignas(64) uint32_t g_frame[kWidth * kHeight];
 int16_t g_mix_buffer[kMixChunk * 2];
 
+std::string& debug_text() {
+    static std::string text;
+    return text;
+}
+
 std::vector<int16_t>& capture() {
     static std::vector<int16_t> samples;
     return samples;
@@ -91,8 +91,8 @@ void reset() {
     g.audio_enabled = true;
     g.capture_on = true;
     capture().clear();
+    debug_text().clear();
     if (capture().capacity() < kCaptureReserve) capture().reserve(kCaptureReserve);
-    if (tublo::win32::reset) tublo::win32::reset();
 }
 
 void set_key(int vk, bool down) {
@@ -138,6 +138,7 @@ const uint32_t* last_frame() { return g.presented ? g_frame : nullptr; }
 bool cursor_visible() { return g.cursor; }
 int message_box_count() { return g.message_boxes; }
 std::string last_message_box() { return g.last_box; }
+const std::string& debug_output() { return debug_text(); }
 std::string window_title() { return g.window ? g.title : ""; }
 int window_icon_width() { return g.window ? g.icon_width : 0; }
 
@@ -215,7 +216,11 @@ void message_box(const char* caption, const char* text) {
     std::snprintf(g.last_box, sizeof g.last_box, "%s|%s", caption ? caption : "", text ? text : "");
 }
 
-void debug_output(const char*) {}
+void debug_output(const char* text) {
+    constexpr size_t kMaxDebugText = 64 * 1024;
+    std::string& kept = debug_text();
+    if (text && kept.size() < kMaxDebugText) kept.append(text, std::min(std::strlen(text), kMaxDebugText - kept.size()));
+}
 
 bool audio_open(MixFunction mix, void* user) {
     if (!g.audio_enabled || !mix) return false;

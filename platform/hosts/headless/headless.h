@@ -10,9 +10,10 @@
 
 namespace headless {
 
-// A fresh host, and a fresh window and message layer with it: keys up, clock 0, no faults
-// armed, no trace, frame count 0, audio on, capture on and empty, window shown, cursor
-// shown, no idle hook, no message boxes. Call before each run of WinMain or each test.
+// A fresh host: keys up, clock 0, no faults armed, no trace, frame count 0, audio on,
+// capture on and empty, window shown, cursor shown, no idle hook, no message boxes, no
+// debug output. The host knows nothing of the layer above it: call tublo::reset_layer()
+// (layer.h) right after, before each run of WinMain or each test.
 void reset();
 
 // ---- The user ------------------------------------------------------------------------------
@@ -40,6 +41,8 @@ const uint32_t* last_frame();  // the last presented 640x480 frame, 0x00RRGGBB t
 bool cursor_visible();
 int message_box_count();
 std::string last_message_box();  // "caption|text" of the last message box, "" before one
+// Everything written to the debug output since reset(), as written (the first 64 KiB).
+const std::string& debug_output();
 std::string window_title();      // the open window's title, "" when there is none
 int window_icon_width();         // width of the open window's icon, 0 without one
 

@@ -1,7 +1,7 @@
 // The sdl host's frame: the layer writes each picture straight into the streaming texture,
-// locked for it by frame_buffer() and unlocked by present() before the texture is drawn.
-// One upload per frame and no copy of our own; the texture's format (RGB888) is the
-// layer's 0x00RRGGBB words.
+// locked for it by frame_buffer() and unlocked by present(), which draws it with black
+// borders. One upload per frame and no copy of our own; the texture's format (RGB888) is
+// the layer's 0x00RRGGBB words.
 #include "sdl_host.h"
 
 namespace sdl_host {
@@ -11,6 +11,25 @@ bool unlock_frame() {
     SDL_UnlockTexture(state.texture);
     state.frame_locked = false;
     return true;
+}
+
+// Only the borders are filled: every pixel is still drawn each frame, as a renderer's
+// back buffer holds nothing after a present, but a software renderer does not first
+// clear the part the frame then covers.
+void draw_frame(const SDL_Rect& target, int w, int h) {
+    const SDL_Rect borders[4] = {
+        {0, 0, w, target.y},                                                 // above
+        {0, target.y + target.h, w, h - target.y - target.h},                // below
+        {0, target.y, target.x, target.h},                                   // left
+        {target.x + target.w, target.y, w - target.x - target.w, target.h},  // right
+    };
+    SDL_Rect fill[4];
+    int count = 0;
+    for (const SDL_Rect& r : borders)
+        if (r.w > 0 && r.h > 0) fill[count++] = r;
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    if (count) SDL_RenderFillRects(state.renderer, fill, count);
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
 }
 
 }  // namespace sdl_host

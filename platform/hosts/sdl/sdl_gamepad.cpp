@@ -22,7 +22,9 @@ bool g_started;
 int g_weapon;
 bool g_weapon_pressed;  // a shoulder went down since the last read: counts as held once
 
-bool button(SDL_GameController* pad, SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; }
+bool button(SDL_GameController* pad, SDL_GameControllerButton b) {
+    return SDL_GameControllerGetButton(pad, b) != 0;
+}
 
 void open_pad(int device_index) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
@@ -90,11 +92,13 @@ void read_pads(bool* keys) {
         if (button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -kStickDeadZone) keys[VK_LEFT] = true;
         if (button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > kStickDeadZone) keys[VK_RIGHT] = true;
         if (button(pad, SDL_CONTROLLER_BUTTON_A)) keys[VK_UP] = true;
-        if (button(pad, SDL_CONTROLLER_BUTTON_X) || button(pad, SDL_CONTROLLER_BUTTON_B)) keys[VK_SPACE] = true;
+        if (button(pad, SDL_CONTROLLER_BUTTON_X) || button(pad, SDL_CONTROLLER_BUTTON_B))
+            keys[VK_SPACE] = true;
         if (button(pad, SDL_CONTROLLER_BUTTON_Y)) keys['R'] = true;
         if (button(pad, SDL_CONTROLLER_BUTTON_BACK) && button(pad, SDL_CONTROLLER_BUTTON_START))
             keys[VK_ESCAPE] = true;
-        if (button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER) || button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER))
+        if (button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
+            button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER))
             weapon_held = true;
     }
     if (weapon_held) keys['1' + g_weapon] = true;

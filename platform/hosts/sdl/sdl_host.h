@@ -60,6 +60,8 @@ void toggle_fullscreen();
 // Ends the layer's writing into the frame texture (sdl_frame.cpp); false when no frame was
 // handed out, so there is nothing new to show.
 bool unlock_frame();
+// Draws the whole w x h output: the frame texture at `target`, black around it.
+void draw_frame(const SDL_Rect& target, int w, int h);
 
 // Gamepads (sdl_gamepad.cpp): started with the video; pump_events hands each
 // controller event to on_pad_event, and read_keys lets read_pads add the pads' keys to

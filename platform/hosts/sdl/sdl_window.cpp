@@ -68,7 +68,8 @@ void check_vsync() {
     if (state.vsync_frames++ == 0) state.vsync_since = now;
     if (state.vsync_frames <= kFrames) return;
     uint64_t elapsed = now - state.vsync_since;
-    uint64_t refresh_periods = SDL_GetPerformanceFrequency() * kFrames / static_cast<uint64_t>(state.refresh_hz);
+    uint64_t refresh_periods =
+        SDL_GetPerformanceFrequency() * kFrames / static_cast<uint64_t>(state.refresh_hz);
     if (elapsed * 4 < refresh_periods * 3) state.vsync = false;
     state.vsync_frames = 0;
 }
@@ -184,7 +185,8 @@ bool create_window(const char* title, const IconImage* icon) {
                                         SDL_WINDOW_RESIZABLE);
     } else {
         screen_size(&w, &h);
-        state.window = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+        state.window =
+            SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     }
     if (!state.window || !sdl_host::create_renderer()) {
         std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
@@ -239,9 +241,7 @@ void present() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     SDL_Rect target = sdl_host::fit_frame(w, h);
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+    sdl_host::draw_frame(target, w, h);
     if (!state.vsync) sdl_host::pace();
     SDL_RenderPresent(state.renderer);
     if (state.vsync) sdl_host::check_vsync();

@@ -92,6 +92,8 @@ namespace host {
 
 void set_events(const Events& events) { state.events = events; }
 
+void set_window_options(const WindowOptions&) {}  // the page decides the canvas's size
+
 bool create_window(const char* title, const IconImage*) {
     js_start_page(title ? title : "");
     state.window = true;
@@ -112,9 +114,6 @@ void screen_size(int* width, int* height) {
 }
 
 void show_cursor(bool visible) { js_show_cursor(visible); }
-
-// The page decides the canvas's size and full screen; there is no command line to follow.
-void set_window_options(const WindowOptions&) {}
 
 // The layer writes 0x00RRGGBB words here; present() turns them, in place, into the
 // canvas's R, G, B, A bytes.

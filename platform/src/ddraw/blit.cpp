@@ -185,7 +185,7 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurfac
                          DWORD dwTrans) {
     if (!lpDDSrcSurface) return DDERR_INVALIDPARAMS;
     if (dwTrans & DDBLTFAST_DESTCOLORKEY) {
-        unsupported_once("BltFast: DDBLTFAST_DESTCOLORKEY");
+        say_unsupported("BltFast: DDBLTFAST_DESTCOLORKEY");
         return DDERR_UNSUPPORTED;
     }
     if (dwTrans & ~DWORD(DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT)) return DDERR_INVALIDPARAMS;

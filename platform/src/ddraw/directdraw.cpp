@@ -96,7 +96,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
     if (system_memory && (caps & DDSCAPS_VIDEOMEMORY)) return DDERR_INVALIDCAPS;
     const int bpp = display_depth();
     if ((desc->dwFlags & DDSD_PIXELFORMAT) && desc->ddpfPixelFormat.dwRGBBitCount != DWORD(bpp)) {
-        unsupported_once("CreateSurface: a pixel format other than the display's");
+        say_unsupported("CreateSurface: a pixel format other than the display's");
         return DDERR_INVALIDPIXELFORMAT;
     }
 
@@ -112,7 +112,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
                 return DDERR_INVALIDCAPS;
             if (!exclusive_mode()) return DDERR_NOEXCLUSIVEMODE;
             if (desc->dwBackBufferCount != 1) {
-                unsupported_once("CreateSurface: more than one back buffer");
+                say_unsupported("CreateSurface: more than one back buffer");
                 return DDERR_UNSUPPORTED;
             }
         }
@@ -121,7 +121,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
         if (surface) set_primary_surface(surface);
     } else {
         if (caps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER)) {
-            unsupported_once("CreateSurface: flipping chains other than the primary's");
+            say_unsupported("CreateSurface: flipping chains other than the primary's");
             return DDERR_INVALIDCAPS;
         }
         if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
@@ -143,7 +143,7 @@ HRESULT DirectDraw::CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable, LP
     if (injected_failure("CreatePalette")) return DDERR_OUTOFMEMORY;
     if (!lpColorTable || outer) return DDERR_INVALIDPARAMS;
     if (!(dwFlags & DDPCAPS_8BIT) || (dwFlags & DDPCAPS_4BIT)) {
-        unsupported_once("CreatePalette: palettes other than 256 entries (DDPCAPS_8BIT)");
+        say_unsupported("CreatePalette: palettes other than 256 entries (DDPCAPS_8BIT)");
         return DDERR_INVALIDPARAMS;
     }
     Palette* palette = new (std::nothrow) Palette(lpColorTable);

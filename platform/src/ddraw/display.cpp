@@ -42,6 +42,13 @@ const std::vector<Surface*>& live_surfaces() { return state().surfaces; }
 Surface* primary_surface() { return state().primary; }
 void set_primary_surface(Surface* surface) { state().primary = surface; }
 
+void reset_display() {
+    DisplayState& s = state();
+    s.depth = kDesktopDepth;
+    s.exclusive = false;
+    s.primary = nullptr;
+}
+
 gdi::ColorTable palette_in_force() {
     const Surface* primary = state().primary;
     if (primary && primary->palette()) return primary->palette()->table();

@@ -30,6 +30,10 @@ const std::vector<Surface*>& live_surfaces();
 Surface* primary_surface();
 void set_primary_surface(Surface* surface);
 
+// The layer's reset (layer.h): the desktop's depth, nobody exclusive, no primary surface
+// (surfaces an earlier run left stay alive, as ordinary surfaces).
+void reset_display();
+
 // The colours 8-bit pixels stand for: the primary's palette, or the 3-3-2 default while
 // it has none. Read by Flip and by GDI each time it matches or reads a colour.
 gdi::ColorTable palette_in_force();

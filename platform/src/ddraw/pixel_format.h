@@ -86,7 +86,7 @@ DDPIXELFORMAT describe_format(int bpp);
 
 // The vector forms of BltFast's and Flip's loops. Each gives the same pixels as the plain
 // form beside it; the widest the processor runs is taken, asked once and then remembered.
-// SSE2: copies and keyed rows, 16- and 32-bit conversion. SSSE3: 24-bit keyed rows and
+// SSE2: copies and keyed rows, 8-, 16- and 32-bit conversion. SSSE3: 24-bit keyed rows and
 // conversion. AVX2: 8-bit conversion by gathers from the palette, where they pay.
 enum class Simd { Plain, Sse2, Ssse3, Avx2 };
 Simd simd();

@@ -1,8 +1,8 @@
 // Frame conversion for Flip, one loop per depth over whole rows, in the widest form simd()
 // allows. 8 bits: the palette as a table, AVX2 gathers where they are the faster, else
-// eight indices per load. 16 bits: eight pixels per SSE2 step, each channel widened by a
-// multiply; two 256-entry byte tables do the rest of a row. 24 bits: SSSE3 shuffles, else
-// four pixels from three 32-bit words. 32 bits: a copy that clears the X bytes.
+// eight indices per load (SSE2: colours paired in vector registers). 16 bits: eight pixels per SSE2 step,
+// each channel widened by a multiply; two 256-entry byte tables do the rest of a row. 24 bits: SSSE3
+// shuffles, else four pixels from three 32-bit words. 32 bits: a copy that clears the X bytes.
 #include "present.h"
 
 #include <algorithm>
@@ -64,8 +64,25 @@ void row_8(const uint8_t* in, int width, const uint32_t* palette, uint32_t* out)
 }
 
 #ifdef TUBLO_X86_SIMD
-// Eight palette entries per gather, 32 pixels per step; the rest of a row as above. The
-// indices are widened from bytes, so no gather reaches past the 256 entries.
+// As row_8, with the looked-up colours gathered into vector registers two by two and
+// stored sixteen bytes at a time: fewer instructions per pixel than pairing them in
+// general registers.
+void row_8_sse2(const uint8_t* in, int width, const uint32_t* palette, uint32_t* out) {
+    const auto pair = [palette](uint64_t v, int shift) {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(palette[(v >> shift) & 0xFF])),
+                                  _mm_cvtsi32_si128(static_cast<int>(palette[(v >> (shift + 8)) & 0xFF])));
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, in + x, 8);
+        __m128i* o = reinterpret_cast<__m128i*>(out + x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi64(pair(v, 0), pair(v, 16)));
+        _mm_storeu_si128(o + 1, _mm_unpacklo_epi64(pair(v, 32), pair(v, 48)));
+    }
+    for (; x < width; ++x) out[x] = palette[in[x]];
+}
+
 // The eight pixels whose indices are the low eight bytes of `indices`.
 __attribute__((target("avx2"), always_inline)) inline void gather_8(const int* table, __m128i indices,
                                                                     uint32_t* out) {
@@ -73,6 +90,8 @@ __attribute__((target("avx2"), always_inline)) inline void gather_8(const int* t
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), colours);
 }
 
+// Eight palette entries per gather, 32 pixels per step; the rest of a row as above. The
+// indices are widened from bytes, so no gather reaches past the 256 entries.
 __attribute__((target("avx2"))) void row_8_avx2(const uint8_t* in, int width, const uint32_t* palette,
                                                 uint32_t* out) {
     const int* table = reinterpret_cast<const int*>(palette);
@@ -90,7 +109,7 @@ __attribute__((target("avx2"))) void row_8_avx2(const uint8_t* in, int width, co
 
 // Gathers are not fast everywhere: some processors run them as microcode, slower than the
 // plain loop's loads (AMD's before Zen 4; Intel's with the Gather Data Sampling fix). So
-// the first frame-sized 8-bit conversions take the two loops in turn, timed, and the one
+// the first frame-sized 8-bit conversions take them and the SSE2 loop in turn, timed, and the one
 // with the better best time is kept for the rest of the run.
 class GatherTrial {
 public:
@@ -220,8 +239,12 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
                 if (gathers)
                     rows([&](const uint8_t* in, uint32_t* o) { row_8_avx2(in, width, palette, o); });
                 else
-                    rows([&](const uint8_t* in, uint32_t* o) { row_8(in, width, palette, o); });
+                    rows([&](const uint8_t* in, uint32_t* o) { row_8_sse2(in, width, palette, o); });
                 if (trial) g_gather_trial.record(gathers, std::chrono::steady_clock::now() - start);
+                break;
+            }
+            if (level >= Simd::Sse2) {
+                rows([&](const uint8_t* in, uint32_t* o) { row_8_sse2(in, width, palette, o); });
                 break;
             }
 #endif

@@ -165,7 +165,7 @@ HRESULT Surface::ReleaseDC(HDC hDC) {
 HRESULT Surface::GetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) {
     if (!lpDDColorKey) return DDERR_INVALIDPARAMS;
     if (dwFlags != DDCKEY_SRCBLT) {
-        unsupported_once("GetColorKey: keys other than DDCKEY_SRCBLT");
+        say_unsupported("GetColorKey: keys other than DDCKEY_SRCBLT");
         return DDERR_UNSUPPORTED;
     }
     if (!has_source_key_) return DDERR_NOCOLORKEY;
@@ -175,7 +175,7 @@ HRESULT Surface::GetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) {
 
 HRESULT Surface::SetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) {
     if (dwFlags != DDCKEY_SRCBLT) {
-        unsupported_once("SetColorKey: keys other than DDCKEY_SRCBLT (ranges, destination, overlay)");
+        say_unsupported("SetColorKey: keys other than DDCKEY_SRCBLT (ranges, destination, overlay)");
         return DDERR_UNSUPPORTED;
     }
     // No key given removes the key, as on Windows.

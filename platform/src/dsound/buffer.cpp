@@ -49,7 +49,7 @@ void SoundBuffer::detach_from_device() {
 
 HRESULT SoundBuffer::QueryInterface(REFIID, LPVOID* ppvObj) {
     if (ppvObj) *ppvObj = nullptr;
-    say_unsupported("IDirectSoundBuffer::QueryInterface is not supported");
+    say_unsupported("IDirectSoundBuffer::QueryInterface");
     return E_NOINTERFACE;
 }
 
@@ -124,7 +124,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes
     if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
     if (primary()) {
         if (device_ && device_->cooperative_level() < DSSCL_WRITEPRIMARY) return DSERR_PRIOLEVELNEEDED;
-        say_unsupported("Writing the primary sound buffer is not supported");
+        say_unsupported("IDirectSoundBuffer::Lock: writing the primary buffer");
         return DSERR_INVALIDCALL;
     }
     const DWORD size = static_cast<DWORD>(data_.size());
@@ -202,7 +202,7 @@ HRESULT SoundBuffer::SetFormat(LPCWAVEFORMATEX format) {
     const HRESULT hr = check_format(format);
     if (FAILED(hr)) return hr;
     // The mixer always outputs 44.1 kHz 16-bit stereo; the host converts for the device.
-    say_unsupported("The primary buffer's format is kept at 44100 Hz, 16-bit stereo");
+    say_unsupported("IDirectSoundBuffer::SetFormat: formats other than 44100 Hz 16-bit stereo (the format is kept)");
     return DS_OK;
 }
 

@@ -10,16 +10,6 @@
 
 namespace tublo {
 
-void say_unsupported(const char* what) {
-    // Each message once per run; the list holds string literals, compared by address.
-    static const char* said[32];
-    static int count = 0;
-    for (int i = 0; i < count; ++i)
-        if (said[i] == what) return;
-    if (count < 32) said[count++] = what;
-    host::debug_output(what);
-}
-
 namespace dsound {
 
 HRESULT check_format(const WAVEFORMATEX* f) {
@@ -50,7 +40,7 @@ void SoundDevice::forget(SoundBuffer* buffer) {
 
 HRESULT SoundDevice::QueryInterface(REFIID, LPVOID* ppvObj) {
     if (ppvObj) *ppvObj = nullptr;
-    say_unsupported("IDirectSound::QueryInterface is not supported");
+    say_unsupported("IDirectSound::QueryInterface");
     return E_NOINTERFACE;
 }
 

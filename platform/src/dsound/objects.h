@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "dsound/mixer.h"
-#include "dsound/unsupported.h"
+#include "audio/mixer.h"
+#include "notice.h"
 
 namespace tublo::dsound {
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "files/files.h"
 #include "files/resolve.h"
 #include "win32/win32.h"
 
@@ -86,13 +87,22 @@ int read_handle(int handle, void* buffer, unsigned int count) {
 }
 
 }  // namespace
+
+void close_every_file() {
+    for (OpenFile& f : g_files)
+        if (f.file) {
+            std::fclose(f.file);
+            f = OpenFile{};
+        }
+}
+
 }  // namespace tublo::files
 
 using namespace tublo::files;
 
 int _open(const char* filename, int oflag, ...) {
     if ((oflag & 3) != _O_RDONLY || (oflag & kWritingFlags)) {
-        tublo::win32::say_unsupported("_open: writing files");
+        tublo::say_unsupported("_open: writing files");
         return -1;
     }
     if ((oflag & _O_TEXT) && (oflag & _O_BINARY)) return -1;  // EINVAL
@@ -105,7 +115,7 @@ int _close(int fd) { return close_handle(fd); }
 
 HFILE WINAPI _lopen(LPCSTR lpPathName, int iReadWrite) {
     if ((iReadWrite & 3) != OF_READ) {
-        tublo::win32::say_unsupported("_lopen: writing files");
+        tublo::say_unsupported("_lopen: writing files");
         return HFILE_ERROR;
     }
     int handle = open_for_reading(lpPathName, false);

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "ddraw/notice.h"
+#include "notice.h"
 #include "objects.h"
 
 namespace tublo::gdi {
@@ -46,7 +46,7 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
     const DeviceContext* src_dc = dc_from_handle(hdcSrc);
     if (!dest_dc || !src_dc) return FALSE;
     if (rop != SRCCOPY) {
-        tublo::ddraw::unsupported_once("StretchBlt: raster operations other than SRCCOPY");
+        tublo::say_unsupported("StretchBlt: raster operations other than SRCCOPY");
         return FALSE;
     }
     const Canvas dest = dest_dc->canvas();

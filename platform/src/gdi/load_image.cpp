@@ -13,7 +13,7 @@
 #include <windows.h>
 
 #include "bmp_decode.h"
-#include "ddraw/notice.h"
+#include "notice.h"
 #include "files/resolve.h"
 #include "objects.h"
 #include "trace.h"
@@ -82,7 +82,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
     using namespace tublo::gdi;
     if (tublo::injected_failure("LoadImageA")) return nullptr;
     if (type != IMAGE_BITMAP) {
-        tublo::ddraw::unsupported_once("LoadImageA: icons and cursors");
+        tublo::say_unsupported("LoadImageA: icons and cursors");
         return nullptr;
     }
     if (!name || cx < 0 || cy < 0) return nullptr;
@@ -93,7 +93,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
     } else if (hInst) {
         image = decode_resource(hInst, name);
     } else {
-        tublo::ddraw::unsupported_once("LoadImageA: the system's own (OEM) bitmaps");
+        tublo::say_unsupported("LoadImageA: the system's own (OEM) bitmaps");
     }
     if (!image) return nullptr;
     try {

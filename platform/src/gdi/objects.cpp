@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ddraw/display.h"
-#include "ddraw/notice.h"
+#include "notice.h"
 
 namespace tublo::gdi {
 namespace {
@@ -155,7 +155,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     if (!dc) return nullptr;
     Bitmap* b = bitmap_from_handle(h);
     if (!b) {
-        if (h) tublo::ddraw::unsupported_once("SelectObject: objects other than bitmaps");
+        if (h) tublo::say_unsupported("SelectObject: objects other than bitmaps");
         return nullptr;
     }
     // Only a memory DC takes a bitmap, and a bitmap sits in one DC at a time.

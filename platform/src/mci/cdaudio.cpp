@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "dsound/unsupported.h"
+#include "notice.h"
 #include "mci/devices.h"
 #include "mci/drive.h"
 #include "trace.h"
@@ -90,7 +90,7 @@ MCIERROR cd_open(DWORD_PTR flags, MCI_OPEN_PARMSA* parms) {
         if (!cd && strcasecmp(parms->lpstrDeviceType, "sequencer") != 0) return MCIERR_INVALID_DEVICE_NAME;
     }
     if (!cd) {
-        say_unsupported("MCI command messages serve only the cdaudio device here");
+        say_unsupported("mciSendCommandA: devices other than cdaudio");
         return MCIERR_CANNOT_LOAD_DRIVER;
     }
     if (Drive::get().refresh() == DriveContents::kNoDrive) return MCIERR_INVALID_DEVICE_NAME;
@@ -152,7 +152,7 @@ MCIERROR cd_status(const CdDevice& dev, DWORD_PTR flags, MCI_STATUS_PARMS* parms
 
 MCIERROR cd_set(CdDevice& dev, DWORD_PTR flags, MCI_SET_PARMS* parms) {
     if (flags & (MCI_SET_DOOR_OPEN | MCI_SET_DOOR_CLOSED)) {
-        say_unsupported("MCI cdaudio: the virtual drive has no door");
+        say_unsupported("mciSendCommandA: MCI_SET of the door (the virtual drive has none)");
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
     if (!(flags & MCI_SET_TIME_FORMAT)) return MCIERR_MISSING_PARAMETER;
@@ -176,8 +176,8 @@ MCIERROR cd_play(const CdDevice& dev, DWORD_PTR flags, MCI_PLAY_PARMS* parms) {
     if (flags & MCI_TO)
         if (MCIERROR e = disc_position(dev.time_format, disc, parms->dwTo, &to)) return e;
     if (from > to) return MCIERR_OUTOFRANGE;
-    if (flags & MCI_WAIT) say_unsupported("MCI cdaudio: MCI_PLAY with MCI_WAIT returns at once");
-    if (flags & MCI_NOTIFY) say_unsupported("MCI cdaudio: MCI_NOTIFY is accepted but nothing is posted");
+    if (flags & MCI_WAIT) say_unsupported("mciSendCommandA: MCI_PLAY with MCI_WAIT (returns at once)");
+    if (flags & MCI_NOTIFY) say_unsupported("mciSendCommandA: MCI_NOTIFY (nothing is posted)");
     return drive.play(from, to);
 }
 
@@ -204,7 +204,7 @@ MCIERROR cd_command(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR par
         }
         default:
             say_unsupported(
-                "MCI cdaudio: only MCI_OPEN, STATUS, SET, PLAY, STOP, PAUSE and CLOSE are supported");
+                "mciSendCommandA: cdaudio messages other than MCI_OPEN, STATUS, SET, PLAY, STOP, PAUSE and CLOSE");
             return MCIERR_UNSUPPORTED_FUNCTION;
     }
 }
@@ -233,6 +233,12 @@ const char* message_name(UINT message) {
 }
 
 }  // namespace
+
+void close_cd_devices() {
+    cd_devices().clear();
+    Drive::stop_if_made();
+}
+
 }  // namespace tublo::mci
 
 MCIERROR WINAPI mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR param) {

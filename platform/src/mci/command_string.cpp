@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dsound/unsupported.h"
+#include "notice.h"
 #include "mci/devices.h"
 #include "mci/sequencer.h"
 #include "trace.h"
@@ -127,8 +127,8 @@ bool common_flag(const Token& t, bool* wait, bool* notify, MCIERROR* error) {
 }
 
 void note_flags(bool wait, bool notify) {
-    if (wait) say_unsupported("MCI: \"wait\" is accepted but the command returns at once");
-    if (notify) say_unsupported("MCI: \"notify\" is accepted but no MM_MCINOTIFY is posted");
+    if (wait) say_unsupported("mciSendStringA: \"wait\" (the command returns at once)");
+    if (notify) say_unsupported("mciSendStringA: \"notify\" (no MM_MCINOTIFY is posted)");
 }
 
 MCIERROR do_open(const Command& c, Reply& reply) {
@@ -174,7 +174,7 @@ MCIERROR do_open(const Command& c, Reply& reply) {
     }
     if (!is_known_type(device)) return MCIERR_INVALID_DEVICE_NAME;
     if (strcasecmp(device.c_str(), "sequencer") != 0) {
-        say_unsupported("MCI command strings serve only the sequencer device here");
+        say_unsupported("mciSendStringA: devices other than the sequencer");
         return MCIERR_CANNOT_LOAD_DRIVER;
     }
 
@@ -228,8 +228,7 @@ MCIERROR do_close(const Command& c) {
     if (MCIERROR error = parse_positions(c, false, false, &none)) return error;
     auto& list = devices();
     if (c.tokens[1].is("all")) {
-        for (Device& d : list) Sequence::close(d.sequence);
-        list.clear();
+        close_string_devices();
         return 0;
     }
     for (size_t i = 0; i < list.size(); ++i) {
@@ -316,7 +315,7 @@ MCIERROR execute(const char* command, Reply& reply) {
     if (!known) {
         if (!is_unsupported_command(verb)) return MCIERR_UNRECOGNIZED_COMMAND;
         say_unsupported(
-            "MCI: only open, play, stop, pause, resume, seek, close, status and set are supported");
+            "mciSendStringA: commands other than open, play, stop, pause, resume, seek, close, status and set");
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
     if (c.count < 2) return MCIERR_MISSING_DEVICE_NAME;
@@ -339,6 +338,12 @@ MCIERROR execute(const char* command, Reply& reply) {
 }
 
 }  // namespace
+
+void close_string_devices() {
+    for (Device& d : devices()) Sequence::close(d.sequence);
+    devices().clear();
+}
+
 }  // namespace tublo::mci
 
 MCIERROR WINAPI mciSendStringA(LPCSTR command, LPSTR ret, UINT ret_length, HWND) {

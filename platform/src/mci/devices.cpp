@@ -7,9 +7,18 @@
 
 namespace tublo::mci {
 
-MCIDEVICEID allocate_device_id() {
-    static MCIDEVICEID next = 1;
-    return next++;
+namespace {
+
+MCIDEVICEID g_next_id = 1;
+
+}  // namespace
+
+MCIDEVICEID allocate_device_id() { return g_next_id++; }
+
+void close_every_device() {
+    close_string_devices();
+    close_cd_devices();
+    g_next_id = 1;
 }
 
 MCIERROR Reply::set(const char* text) {

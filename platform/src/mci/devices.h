@@ -9,6 +9,12 @@ namespace tublo::mci {
 // A fresh device ID for a device being opened; IDs are never reused within a run.
 MCIDEVICEID allocate_device_id();
 
+// ---- Resetting (the layer's reset, layer.h) -------------------------------------------------
+void close_string_devices();  // command_string.cpp: as "close all"
+void close_cd_devices();      // cdaudio.cpp: every cdaudio device, and the drive stopped
+// Both, and device IDs from 1 again.
+void close_every_device();
+
 // The caller's return buffer for mciSendStringA (may be absent).
 class Reply {
 public:

@@ -22,15 +22,24 @@
 namespace tublo::mci {
 namespace {
 
+#ifndef TUBLO_NO_THREADS
 // How long the mixer waits for the decoder before it gives the play up. Pieces take
 // milliseconds; only a disc that stops answering makes the wait run out.
-constexpr std::chrono::seconds kPatience(2);
+[[maybe_unused]] constexpr std::chrono::seconds kPatience(2);  // unused without threads
+#endif
+
+// Made on first use, never destroyed: the audio and decoder threads use it to the end.
+Drive* g_drive = nullptr;
 
 }  // namespace
 
 Drive& Drive::get() {
-    static Drive* drive = new Drive;  // never destroyed: the audio and decoder threads use it to the end
-    return *drive;
+    if (!g_drive) g_drive = new Drive;
+    return *g_drive;
+}
+
+void Drive::stop_if_made() {
+    if (g_drive) g_drive->stop();
 }
 
 Drive::Drive() : plan_(std::make_shared<const Disc>()) {

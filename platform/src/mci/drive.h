@@ -11,7 +11,7 @@
 #include <mmsystem.h>
 #include <mutex>
 
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 #include "mci/disc.h"
 
 namespace tublo::mci {
@@ -19,6 +19,8 @@ namespace tublo::mci {
 class Drive final : public mixer::Source {
 public:
     static Drive& get();
+    // Stops the drive if one was made; never makes one (the layer's reset).
+    static void stop_if_made();
 
     // Looks at the folder again, as a drive notices a disc being changed: a different
     // disc stops what was playing. Also lets go of the audio output after a play ended.

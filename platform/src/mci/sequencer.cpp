@@ -28,6 +28,7 @@ void log_to_debug(int level, const char* message, void*) {
     if (level <= FLUID_ERR) {
         std::string line = "FluidSynth: ";
         line += message;
+        line += '\n';  // one line each on the debug output
         host::debug_output(line.c_str());
     }
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 #include "mci/smf.h"
 
 struct _fluid_player_t;

@@ -14,8 +14,8 @@ struct StartOptions {
     std::string error;     // one line, for Action::Error
     std::string data_dir;  // --data DIR; empty when not given
     Mode mode = Mode::Default;
-    int scale = 0;              // --scale N, 1 to kMaxScale; 0 when not given
-    std::string game_command;   // the rest, for WinMain (quoted where it holds blanks)
+    int scale = 0;             // --scale N, 1 to kMaxScale; 0 when not given
+    std::string game_command;  // the rest, for WinMain (quoted where it holds blanks)
 };
 
 constexpr int kMaxScale = 16;

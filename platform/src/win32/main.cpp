@@ -1,16 +1,15 @@
-// The program entry of every executable that runs the game: it reads tublo's own options
-// (command_line.h), answers --version and --help, refuses a bad option with exit code 2,
-// hands the window options to the host, then does what the C runtime does on Windows
-// before WinMain, passing the remaining words as the command line and returning WinMain's
-// result as the exit code.
+// The program entry of tublo: reads its own options (command_line.h), answers --version and
+// --help, refuses a bad option with exit code 2, sets where the game's files are found
+// (game_folders.h) and the window options, then does what the C runtime does on Windows
+// before WinMain: the remaining words are the command line, WinMain's result the exit code.
 #include <windows.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 
+#include "files/resolve.h"
 #include "host.h"
 #include "win32/command_line.h"
+#include "win32/game_folders.h"
 
 int main(int argc, char** argv) {
     using tublo::win32::StartOptions;
@@ -28,11 +27,9 @@ int main(int argc, char** argv) {
         case StartOptions::Action::Run:
             break;
     }
-    // The game reads its files by bare name from the folder it runs in.
-    if (!options.data_dir.empty() && chdir(options.data_dir.c_str()) != 0) {
-        std::fprintf(stderr, "tublo: --data: cannot enter '%s'\n%s", options.data_dir.c_str(), tublo::win32::kUsage);
-        return 2;
-    }
+    // The game opens its files by bare name; the layer looks them up along this path.
+    tublo::files::set_search_roots(
+        tublo::win32::search_roots_for(tublo::win32::this_machine(options.data_dir)));
     host::WindowOptions window = {options.mode == StartOptions::Mode::Window, options.scale};
     host::set_window_options(window);
     return WinMain(GetModuleHandleA(nullptr), nullptr, options.game_command.data(), SW_SHOWDEFAULT);

@@ -1,7 +1,7 @@
 // The small system services: GetSystemMetrics (screen size only), MessageBoxA (one OK
 // button, whatever the style asks; its modal loop delivers what was already posted),
-// GetAsyncKeyState (the down bit only), GetTickCount, OutputDebugStringA,
-// GetModuleHandleA (the program itself only), and the "not supported" notice, said once.
+// GetAsyncKeyState (the down bit only), GetTickCount, GetModuleHandleA (the program
+// itself only).
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,24 +11,6 @@
 #include "win32.h"
 
 namespace tublo::win32 {
-namespace {
-
-constexpr int kMaxNotices = 64;
-const char* g_said[kMaxNotices];
-int g_said_count = 0;
-
-}  // namespace
-
-void say_unsupported(const char* what) {
-    for (int i = 0; i < g_said_count; ++i)
-        if (std::strcmp(g_said[i], what) == 0) return;
-    if (g_said_count < kMaxNotices) g_said[g_said_count++] = what;
-    char text[256];
-    std::snprintf(text, sizeof text, "Tublo platform: not supported: %s\n", what);
-    OutputDebugStringA(text);
-}
-
-void reset_notices() { g_said_count = 0; }
 
 bool same_name(const char* a, const char* b) {
     for (;; ++a, ++b) {
@@ -42,7 +24,6 @@ void reset() {
     reset_windows();
     reset_queue();
     reset_cursors();
-    reset_notices();
 }
 
 }  // namespace tublo::win32
@@ -89,12 +70,6 @@ SHORT WINAPI GetAsyncKeyState(int vKey) {
 }
 
 DWORD WINAPI GetTickCount(void) { return host::ticks(); }
-
-void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
-    if (!lpOutputString) return;
-    host::debug_output(lpOutputString);
-    tublo::tracef("debug \"%s\"", tublo::c_escape(lpOutputString).c_str());
-}
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (!lpModuleName) return module_handle();

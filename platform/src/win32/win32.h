@@ -1,12 +1,15 @@
 // What the Win32 part of the layer shares inside the layer: the fixed handle values it
-// hands out, the icons it decoded, the "not supported" notice and the reset used by the
-// headless host. The game never sees this header; it sees only <windows.h>.
+// hands out, the icons it decoded and its part of the layer's reset. The game never
+// sees this header; it sees only <windows.h>.
 #pragma once
 #include <windows.h>
 
 #include "host.h"
+#include "notice.h"
 
 namespace tublo::win32 {
+
+using ::tublo::say_unsupported;  // the layer's one notice (notice.h)
 
 // ---- Handle values ----------------------------------------------------------------------
 // Handles that are not backed by memory are small fixed numbers, all below 0x10000 where
@@ -26,20 +29,14 @@ const host::IconImage* icon_image(HICON icon);
 // Compares two names as Windows compares class and resource names: without regard to case.
 bool same_name(const char* a, const char* b);
 
-// ---- Notices ---------------------------------------------------------------------------------
-// Says once, through the debug output, that `what` (an API call or a use of one) is not
-// supported; the caller then returns the call's documented failure code.
-void say_unsupported(const char* what);
-
 // ---- Resetting ---------------------------------------------------------------------------------
 // Forgets every window, class, posted message, quit request, cursor and loaded icon without
-// sending anything, so one test program can run WinMain again and again. Called by
-// headless::reset(); never by the game. Each piece below resets one file's state.
+// sending anything, so one test program can run WinMain again and again. Part of the
+// layer's reset (layer.h); never called by the game. Each piece below resets one file's state.
 void reset();
 void reset_windows();
 void reset_queue();
 void reset_cursors();
-void reset_notices();
 
 // ---- Between the window and queue files ------------------------------------------------------
 // Drops every posted message addressed to a window that has just been destroyed.

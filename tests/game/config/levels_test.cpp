@@ -11,6 +11,7 @@
 #include "level_writer.h"
 #include "temp_folder.h"
 #include "tublo.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int ActivePickups() {
 class Levels : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         ClearWorld();
     }
     void Write(const std::string& text) { dir.write("levels.dat", text); }

@@ -10,6 +10,7 @@
 
 #include "CONFIG.h"
 #include "temp_folder.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ const SettingsCase kCases[] = {
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         ResetSettings();
     }
     void TearDown() override { ResetSettings(); }

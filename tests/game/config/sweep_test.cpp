@@ -14,6 +14,7 @@
 #include "level_writer.h"
 #include "temp_folder.h"
 #include "tublo.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void ClearWorld() {
 
 class Sweep : public ::testing::Test {
 protected:
-    void SetUp() override { headless::reset(); }
+    void SetUp() override { tublo_test::fresh_start(); }
     tublo_test::WorkingFolder dir;
 };
 

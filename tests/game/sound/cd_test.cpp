@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CDMUSIC.h"
+#include "cd_device.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -33,19 +34,6 @@ protected:
             const std::string samples(size_t(seconds[t]) * 8000, char(0x80 + t));
             dir.write(tublo_test::CdTrackName(int(t) + 1), WavImage(samples, uint32_t(samples.size()), f));
         }
-    }
-
-    // One status item of the drive through a device of the test's own.
-    static DWORD Status(DWORD item) {
-        MCI_OPEN_PARMS open = {};
-        open.lpstrDeviceType = (LPCSTR)(DWORD_PTR)MCI_DEVTYPE_CD_AUDIO;
-        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, (DWORD_PTR)&open) != 0)
-            return 0xFFFFFFFF;
-        MCI_STATUS_PARMS status = {};
-        status.dwItem = item;
-        mciSendCommandA(open.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, (DWORD_PTR)&status);
-        mciSendCommandA(open.wDeviceID, MCI_CLOSE, 0, 0);
-        return (DWORD)status.dwReturn;
     }
 };
 
@@ -95,12 +83,12 @@ TEST_F(CdMusic, PlaysFromTheTracksLowEightBitsAndStops) {
     EXPECT_EQ(
         Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0", "cd MCI_PLAY 0x4 0", "cd MCI_CLOSE 0x0 0"}),
         lines);
-    EXPECT_EQ(DWORD(MCI_MODE_PLAY), Status(MCI_STATUS_MODE));  // on after the close
-    EXPECT_EQ(2u, Status(MCI_STATUS_CURRENT_TRACK));
+    EXPECT_EQ(DWORD(MCI_MODE_PLAY), cdtest::status_now(MCI_STATUS_MODE));  // on after the close
+    EXPECT_EQ(2u, cdtest::status_now(MCI_STATUS_CURRENT_TRACK));
 
     lines = traced([] { StopCD(); });
     EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_STOP 0x0 0", "cd MCI_CLOSE 0x0 0"}), lines);
-    EXPECT_EQ(DWORD(MCI_MODE_STOP), Status(MCI_STATUS_MODE));
+    EXPECT_EQ(DWORD(MCI_MODE_STOP), cdtest::status_now(MCI_STATUS_MODE));
 }
 
 TEST_F(CdMusic, ATrackTheDiscDoesNotHavePlaysNothing) {
@@ -109,7 +97,7 @@ TEST_F(CdMusic, ATrackTheDiscDoesNotHavePlaysNothing) {
     EXPECT_EQ(Lines({"cd MCI_OPEN 0x3000 0", "cd MCI_SET 0x400 0",
                      "cd MCI_PLAY 0x4 " + std::to_string(MCIERR_OUTOFRANGE), "cd MCI_CLOSE 0x0 0"}),
               lines);
-    EXPECT_EQ(DWORD(MCI_MODE_STOP), Status(MCI_STATUS_MODE));
+    EXPECT_EQ(DWORD(MCI_MODE_STOP), cdtest::status_now(MCI_STATUS_MODE));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "DS_FUNCT.h"
 #include "sound_fixture.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(SoundDevice, InitFailuresAndFini) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault ? row.fault : row.audio ? "no fault" : "no audio device");
-        headless::reset();
+        tublo_test::fresh_start();
         headless::set_audio_enabled(row.audio);
         if (row.fault) headless::arm_failure(row.fault, 1);
         ASSERT_NE(nullptr, CreateTestWindow());

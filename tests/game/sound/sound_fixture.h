@@ -14,6 +14,7 @@
 #include "temp_folder.h"
 #include "tublo.h"
 #include "wav_writer.h"
+#include "fresh_start.h"
 
 using tublo_test::le16;
 using tublo_test::le32;
@@ -34,7 +35,7 @@ protected:
     // A fresh host (fault counts from zero) and device, as at start-up.
     void Restart() {
         DS_Fini();
-        headless::reset();
+        tublo_test::fresh_start();
         ASSERT_NE(nullptr, CreateTestWindow());
         ASSERT_TRUE(DS_Init());
     }

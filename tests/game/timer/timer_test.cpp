@@ -6,13 +6,14 @@
 
 #include "CONFIG.h"
 #include "TIMER.h"
+#include "fresh_start.h"
 
 namespace {
 
 class FrameTimer : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         Timer = timer_info{};
         config = config_info{};
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio_capture.h"
+#include "fresh_start.h"
 #include "headless.h"
 #include "trace_capture.h"
 
@@ -44,7 +45,7 @@ size_t sounding_frames(const std::vector<int16_t>& audio) {
 class DirectSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         ASSERT_EQ(DirectSoundCreate(nullptr, &ds_, nullptr), DS_OK);
         ASSERT_EQ(ds_->SetCooperativeLevel(kWindow, DSSCL_NORMAL), DS_OK);
     }
@@ -438,7 +439,7 @@ TEST_F(DirectSoundTest, ReleasedDeviceSilencesItsBuffers) {
 }
 
 TEST(DirectSoundCreateTest, NoDeviceMeansNoDriver) {
-    headless::reset();
+    tublo_test::fresh_start();
     headless::set_audio_enabled(false);
     IDirectSound* ds = reinterpret_cast<IDirectSound*>(&ds);
     EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
@@ -449,7 +450,7 @@ TEST(DirectSoundCreateTest, NoDeviceMeansNoDriver) {
 }
 
 TEST(DirectSoundCreateTest, InjectedFailuresFailTheirCall) {
-    headless::reset();
+    tublo_test::fresh_start();
     headless::arm_failure("DirectSoundCreate", 2);
     IDirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);

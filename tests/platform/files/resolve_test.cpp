@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/resolve.h"
+#include "fresh_start.h"
 #include "headless.h"
 #include "mci/paths.h"
 #include "bmp_writer.h"
@@ -37,7 +38,7 @@ const std::string kMidi = "MThd" + std::string("\0\0\0\6\0\0\0\1\1\xE0", 10) + "
 
 class ResolveTest : public ::testing::Test {
 protected:
-    void SetUp() override { headless::reset(); }
+    void SetUp() override { tublo_test::fresh_start(); }
     void TearDown() override {
         tublo::files::reset_search_roots();
         mciSendStringA("close all", nullptr, 0, nullptr);

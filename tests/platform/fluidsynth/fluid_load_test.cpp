@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "fresh_start.h"
 #include "headless.h"
 #include "mci/sequencer.h"
 
@@ -20,7 +21,7 @@ bool fluidsynth_loaded() {
 
 // Runs alone in its process (ctest gives it one), so nothing opened a sequencer before.
 TEST(Loading, NotLoadedUntilTheSequencerOpens) {
-    headless::reset();
+    tublo_test::fresh_start();
     ASSERT_FALSE(fluidsynth_loaded());
     tublo::mci::Sequence* sequence = nullptr;
     const MCIERROR error = tublo::mci::Sequence::open(nullptr, &sequence);
@@ -32,7 +33,7 @@ TEST(Loading, NotLoadedUntilTheSequencerOpens) {
 TEST(Unloadable, OpenFailsAsWithoutASoundFontEveryTime) {
     if (!std::getenv("TUBLO_BROKEN_FLUIDSYNTH"))
         GTEST_SKIP() << "needs the broken library first on the loader's path (its ctest entry sets it)";
-    headless::reset();
+    tublo_test::fresh_start();
     for (int attempt = 0; attempt < 2; ++attempt) {
         tublo::mci::Sequence* sequence = nullptr;
         EXPECT_EQ(tublo::mci::Sequence::open(nullptr, &sequence), MCIERR_SEQ_NOMIDIPRESENT) << attempt;

@@ -9,6 +9,7 @@
 
 #include "bmp_writer.h"
 #include "display_fixture.h"
+#include "fresh_start.h"
 #include "headless.h"
 #include "temp_folder.h"
 
@@ -56,7 +57,7 @@ struct MemoryDc {
 };
 
 TEST(ImageLoading, FromAFileKeepsSizeDepthAndColourTable) {
-    headless::reset();
+    tublo_test::fresh_start();
     BmpFile file(5, 3, 8, {0x000000, 0x102030, 0xFF8000}, {0, 1, 2, 1, 0, 2, 2, 2, 2, 2, 1, 1, 0, 0, 1});
     HBITMAP bm =
         (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
@@ -88,7 +89,7 @@ TEST(ImageLoading, FromAFileKeepsSizeDepthAndColourTable) {
 
 // 1- and 4-bit bitmaps keep their packed depth; pixels read and write through their table.
 TEST(ImageLoading, PackedDepthsReadAndWriteThroughTheirOwnTable) {
-    headless::reset();
+    tublo_test::fresh_start();
     const std::vector<uint32_t> table16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                            0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                            0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
@@ -125,7 +126,7 @@ TEST(ImageLoading, PackedDepthsReadAndWriteThroughTheirOwnTable) {
 }
 
 TEST(ImageLoading, ScalesWhileDecodingAndRefusesWhatItCannotLoad) {
-    headless::reset();
+    tublo_test::fresh_start();
     BmpFile file(2, 2, 24, {}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
     HBITMAP bm =
         (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 4, 6, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
@@ -165,7 +166,7 @@ TEST(ImageLoading, ScalesWhileDecodingAndRefusesWhatItCannotLoad) {
 }
 
 TEST(ImageLoading, AnInjectedFailureFailsThatCallOnly) {
-    headless::reset();
+    tublo_test::fresh_start();
     BmpFile file(1, 1, 24, {}, {0x123456});
     headless::arm_failure("LoadImageA", 2);
     HBITMAP first = (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
@@ -180,7 +181,7 @@ TEST(ImageLoading, AnInjectedFailureFailsThatCallOnly) {
 // A bitmap resource is the file without its 14-byte header: the module's copy of the
 // font decodes to the very pixels of resources/font.bmp.
 TEST(ImageLoading, FromTheModulesResourcesByNameInAnyCase) {
-    headless::reset();
+    tublo_test::fresh_start();
     HBITMAP res =
         (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), "idb_font", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     ASSERT_NE(res, nullptr) << "the program's resources hold IDB_Font";
@@ -209,7 +210,7 @@ TEST(ImageLoading, FromTheModulesResourcesByNameInAnyCase) {
 }
 
 TEST(MemoryDc, SelectObjectSwapsBitmapsAndDeleteRespectsSelection) {
-    headless::reset();
+    tublo_test::fresh_start();
     BmpFile file(2, 2, 24, {}, {1, 2, 3, 4});
     HBITMAP a =
         (HBITMAP)LoadImageA(nullptr, file.path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);

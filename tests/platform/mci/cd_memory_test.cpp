@@ -65,19 +65,25 @@ TEST_F(CdMemoryTest, ATrackOfAnySizeOrRatePlaysInSmallBoundedMemory) {
         const char* what;
         unsigned rate, channels;
         uint32_t frames;
+        uint64_t claimed;  // 0: a WAV of `frames`; else a mono FLAC whose header claims this
         bool plays;
     } cases[] = {
-        {"100 KB at 1 Hz (no track)", 1, 1, 50000, false},
-        {"100 KB at 1 kHz: 50 s", 1000, 1, 49999, true},
-        {"1 s at 384 kHz", 384000, 2, 384000, true},
-        {"30 s at 44.1 kHz", 44100, 2, 30 * 44100, true},
+        {"100 KB at 1 Hz (no track)", 1, 1, 50000, 0, false},
+        {"100 KB at 1 kHz: 50 s", 1000, 1, 49999, 0, true},
+        {"1 s at 384 kHz", 384000, 2, 384000, 0, true},
+        {"30 s at 44.1 kHz", 44100, 2, 30 * 44100, 0, true},
+        {"1 s at 1 kHz claiming 20 hours", 1000, 1, 1000, 20 * 3600 * 1000, true},
     };
     headless::set_audio_capture(false);  // the capture would grow with every second heard
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all("cdaudio");
-        mcitest::write_wav("cdaudio/track01.wav", c.rate, c.channels, c.frames,
-                           [](uint32_t f, unsigned) { return static_cast<int16_t>(f * 37 % 20000); });
+        const auto sample = [](uint32_t f) { return static_cast<int16_t>(f * 37 % 20000); };
+        if (c.claimed)
+            cdtest::write_flac("cdaudio/track01.flac", static_cast<int>(c.rate), c.frames, c.claimed, sample);
+        else
+            mcitest::write_wav("cdaudio/track01.wav", c.rate, c.channels, c.frames,
+                               [&](uint32_t f, unsigned) { return sample(f); });
         ASSERT_EQ(cdtest::status_now(MCI_STATUS_NUMBER_OF_TRACKS), 1u);
 
         const long long before = g_live;
@@ -91,7 +97,7 @@ TEST_F(CdMemoryTest, ATrackOfAnySizeOrRatePlaysInSmallBoundedMemory) {
             const MCIDEVICEID id = cdtest::open_cd();
             ASSERT_EQ(cdtest::set_format(id, MCI_FORMAT_MILLISECONDS), 0u);
             EXPECT_GE(cdtest::status(id, MCI_STATUS_POSITION),
-                      std::min<DWORD_PTR>(3000, c.frames * 1000ull / c.rate - 1));
+                      std::min<DWORD_PTR>(3000, (c.claimed ? c.claimed : c.frames) * 1000 / c.rate - 1));
             EXPECT_EQ(cdtest::close_cd(id), 0u);
         }
         cdtest::stop_cd();

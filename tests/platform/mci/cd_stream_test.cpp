@@ -1,6 +1,7 @@
 // The CD drive playing tracks a piece at a time: a play runs across track boundaries at
 // any rate exactly as the tracks resampled whole and laid end to end, from any starting
-// point; tracks at absurd rates are no tracks; the playing track replaced over and over
+// point; tracks at absurd rates or of absurd lengths are no tracks, a header claiming
+// more than the file holds plays on in silence; the playing track replaced over and over
 // while another decodes leaves nothing behind; the decoding runs where the build says.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ int16_t noise(int track, uint32_t frame, unsigned channel) {
     return static_cast<int16_t>(static_cast<int>(x % 40001u) - 20000);
 }
 
-struct TrackSpec {
+struct TrackShape {
     unsigned rate;
     unsigned channels;
     uint32_t frames;  // source frames; 0 writes a file that is no sound file at all
@@ -37,7 +38,7 @@ struct TrackSpec {
 
 using tublo_test::CdTrackName;
 
-void make_disc(const std::vector<TrackSpec>& tracks) {
+void make_disc(const std::vector<TrackShape>& tracks) {
     std::filesystem::remove_all("cdaudio");
     std::filesystem::create_directories("cdaudio");
     for (size_t i = 0; i < tracks.size(); ++i) {
@@ -59,13 +60,13 @@ inline int16_t to_sample(float v) {
 // Track `t` resampled whole to 44.1 kHz stereo, as a CD player reads it: output frame k
 // lies k * rate / 44100 source frames in, between two source frames linearly; mono
 // plays on both sides; an unreadable file has no frames.
-std::vector<int16_t> whole_track(int t, const TrackSpec& spec) {
+std::vector<int16_t> whole_track(int t, const TrackShape& shape) {
     std::vector<int16_t> out;
-    if (spec.frames == 0) return out;
-    const uint64_t n = spec.frames, rate = spec.rate;
+    if (shape.frames == 0) return out;
+    const uint64_t n = shape.frames, rate = shape.rate;
     const uint64_t length = (n * 44100 + rate / 2) / rate;
     auto source = [&](uint64_t i, unsigned c) {
-        return noise(t, static_cast<uint32_t>(i), spec.channels == 1 ? 0 : c) / 32768.0f;
+        return noise(t, static_cast<uint32_t>(i), shape.channels == 1 ? 0 : c) / 32768.0f;
     };
     for (uint64_t k = 0; k < length; ++k) {
         const uint64_t pos = k * rate, i = pos / 44100;
@@ -91,7 +92,7 @@ class CdStreamTest : public cdtest::CdTest {};
 
 // Rates up, down and far down, mono and stereo, lengths that are no multiple of any
 // piece, and an unreadable track in the middle, passed over without a gap.
-const std::vector<TrackSpec> kMixedDisc = {
+const std::vector<TrackShape> kMixedDisc = {
     {44100, 2, 5000}, {48000, 1, 9001}, {44100, 2, 0}, {22050, 2, 3001}, {8000, 1, 777}, {384000, 2, 40000},
 };
 
@@ -170,6 +171,35 @@ TEST_F(CdStreamTest, AFileAtAnAbsurdRateIsNoTrack) {
             EXPECT_EQ(peak(audio), 0) << "plays as silence";
         cdtest::stop_cd();
     }
+}
+
+TEST_F(CdStreamTest, AHeaderClaimingMoreThanTheFileHoldsPlaysOnInSilence) {
+    // Track 1 holds 10000 frames and claims 100000; track 2 claims more than a day.
+    std::filesystem::create_directories("cdaudio");
+    cdtest::write_flac("cdaudio/track01.flac", 44100, 10000, 100000,
+                       [](uint32_t f) { return noise(1, f, 0); });
+    cdtest::write_flac("cdaudio/track02.flac", 44100, 1000, (uint64_t{1} << 36) - 1,
+                       [](uint32_t) { return 1; });
+    mcitest::write_wav(tublo_test::CdTrackName(3), 44100, 2, 4410, [](uint32_t, unsigned) { return 3000; });
+    EXPECT_EQ(status_now(MCI_STATUS_LENGTH, 1), MCI_MAKE_MSF(0, 2, 100000 / kCdFrame - 150));
+    EXPECT_EQ(status_now(MCI_STATUS_LENGTH, 2), 0u) << "longer than a day: no track";
+
+    std::vector<int16_t> expected = whole_track(1, {44100, 1, 10000});
+    expected.resize(2 * 100000, 0);
+    expected.resize(2 * (100000 + 4410), 3000);
+    ASSERT_EQ(play_track(1), 0u);
+    const auto audio = listen(3000);
+    EXPECT_EQ(first_difference(audio, expected), -1);
+    EXPECT_EQ(peak(audio, 104410), 0);
+
+    // From past the real end: the file cannot seek there and runs out into silence.
+    const MCIDEVICEID id = cdtest::open_cd();
+    ASSERT_EQ(cdtest::set_format(id, MCI_FORMAT_TMSF), 0u);
+    ASSERT_EQ(cdtest::play(id, MCI_FROM, MCI_MAKE_TMSF(1, 0, 1, 0)), 0u);
+    EXPECT_EQ(cdtest::close_cd(id), 0u);
+    const auto late = listen(2000);
+    const std::vector<int16_t> rest(expected.begin() + 2 * 44100, expected.end());
+    EXPECT_EQ(first_difference(late, rest), -1);
 }
 
 TEST_F(CdStreamTest, ReplacingThePlayingTrackOverAndOverLeavesNothingBehind) {

@@ -10,6 +10,7 @@
 
 #include "mci/paths.h"
 #include "mci_fixture.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST(SequencerSoundFontTest, WithoutASoundFontTheOpenFails) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            headless::reset();
+            tublo_test::fresh_start();
             setenv("TUBLO_SOUNDFONT", "/nonexistent/none.sf2", 1);
             MCIERROR r;
             {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio_capture.h"
+#include "fresh_start.h"
 #include "headless.h"
 #include "temp_folder.h"
 #include "trace_capture.h"
@@ -26,7 +27,7 @@ namespace mcitest {
 class ScratchDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         folder_.emplace();
     }
     void TearDown() override { folder_.reset(); }

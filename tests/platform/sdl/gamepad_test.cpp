@@ -57,7 +57,9 @@ protected:
     void set(SDL_GameControllerButton b, bool down) {
         ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0), 0) << SDL_GetError();
     }
-    void set_stick(Sint16 x) { ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x), 0); }
+    void set_stick(Sint16 x) {
+        ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x), 0);
+    }
     void tap(SDL_GameControllerButton b) {
         set(b, true);
         host::pump_events();
@@ -111,7 +113,7 @@ TEST_F(Gamepad, LeftStickWalksOutsideItsDeadZone) {
         Keys keys;
     };
     const Case cases[] = {
-        {-32768, {VK_LEFT}}, {-12000, {VK_LEFT}}, {-6000, {}}, {0, {}},
+        {-32768, {VK_LEFT}}, {-12000, {VK_LEFT}}, {-6000, {}},         {0, {}},
         {6000, {}},          {12000, {VK_RIGHT}}, {32767, {VK_RIGHT}},
     };
     for (const Case& c : cases) {

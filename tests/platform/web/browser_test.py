@@ -79,6 +79,8 @@ class BrowserTest(unittest.TestCase):
             f.write(STRIP_LEVELS)
         with open(os.path.join(WEB, "test", "quiet.ini"), "w") as f:
             f.write(QUIET_INI)
+        with open(os.path.join(WEB, "test", "nolevels.dat"), "w") as f:
+            f.write("A levels file without a single level.\n")
         # The same strip for the replay runner, with the shipped sounds beside it.
         cls.strip = os.path.join(cls.work, "strip")
         os.makedirs(cls.strip)
@@ -136,11 +138,16 @@ class BrowserTest(unittest.TestCase):
             """, urls, without_fps)
 
     def keys(self, *steps):
-        """("down", KEY) / ("up", KEY) steps, sent together."""
+        """("down", KEY) / ("up", KEY) / ("pause", seconds) steps, sent together."""
         chain = ActionChains(self.driver)
         for kind, key in steps:
-            chain = chain.key_down(key) if kind == "down" else chain.key_up(key)
+            chain = chain.key_down(key) if kind == "down" else chain.key_up(key) if kind == "up" else chain.pause(key)
         chain.perform()
+
+    def tap(self, key):
+        """A short press, as a player's: the game reads M, N and fire in its ticks, and a
+        frame that falls between two ticks reads none; 50 ms spans three frames."""
+        self.keys(("down", key), ("pause", 0.05), ("up", key))
 
     def test_title_frame_arrives_at_once_and_equals_the_golden(self):
         shutil.copy(os.path.join(GOLDEN, "title-32.png"), os.path.join(WEB, "test"))
@@ -165,14 +172,13 @@ class BrowserTest(unittest.TestCase):
         self.assertGreaterEqual(self.call("midiLoadMs"), 0, "FluidSynth for the web did not start")
         self.assertGreater(self.call("midiPeak"), 0.01, "FluidSynth rendered no music")
         # N stops the music (FluidSynth renders the release tail, then nothing); M plays it again.
-        self.keys(("down", "n"), ("up", "n"))
+        self.tap("n")
         time.sleep(0.5)
         stopped = self.call("midiFramesRendered")
         time.sleep(0.3)
         self.assertEqual(self.call("midiFramesRendered"), stopped, "the music went on after N")
-        self.keys(("down", "m"), ("up", "m"))
-        time.sleep(0.3)
-        self.assertGreater(self.call("midiFramesRendered"), stopped, "M did not start the music again")
+        self.tap("m")
+        self.wait_for(lambda: self.call("midiFramesRendered") > stopped, 2, "M did not start the music again")
         self.assertIn(0, differing, "no frame of the replay runner within ticks 1-130 equals the browser's; "
                       "fewest differing pixels %d" % min(differing))
 
@@ -189,7 +195,7 @@ class BrowserTest(unittest.TestCase):
         time.sleep(1.2)  # past the pistol
         self.assertTrue(self.call("audioRunning"), "Web Audio did not start on the key press")
         self.assertEqual(self.call("audioPeak"), 0, "walking on the quiet strip made a sound")
-        self.keys(("down", Keys.SPACE), ("up", Keys.SPACE))
+        self.tap(Keys.SPACE)
         self.wait_for(lambda: self.call("audioPeak") > 1000, 2, "no shot was heard after SPACE with the pistol")
 
         self.wait_for(lambda: self.differing(["test/strip/closing.png"], True) == [0], 30,
@@ -201,6 +207,20 @@ class BrowserTest(unittest.TestCase):
         self.keys(("up", Keys.ESCAPE))
         self.assertIn("Tublo has ended", self.driver.find_element(By.TAG_NAME, "body").text)
         self.assertFalse(self.driver.find_element(By.ID, "canvas").is_displayed(), "the last frame stays up")
+
+    def test_a_message_box_waits_for_enter_then_the_game_ends(self):
+        self.driver.get("http://127.0.0.1:%d/tublo.html?levels=test/nolevels.dat" % self.port)
+        box = lambda: self.driver.find_element(By.ID, "box")
+        self.wait_for(lambda: box().is_displayed(), 10, "no message box for a levels file without levels")
+        self.assertEqual(self.driver.find_element(By.ID, "box-caption").text, "Debug Message")
+        self.assertEqual(self.driver.find_element(By.ID, "box-text").text, "Unable to Load the Level")
+        time.sleep(0.3)
+        self.assertTrue(box().is_displayed(), "the box went without an answer")
+        self.assertFalse(self.driver.find_element(By.ID, "ended").is_displayed())
+        self.keys(("down", Keys.ENTER), ("up", Keys.ENTER))
+        self.wait_for(lambda: self.driver.find_element(By.ID, "ended").is_displayed(), 5,
+                      "the game did not end after the box")
+        self.assertFalse(box().is_displayed())
 
 
 if __name__ == "__main__":

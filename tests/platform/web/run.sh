@@ -7,7 +7,5 @@ root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh" chromium chromium-driver python3-selenium
 "$root/scripts/build-web.sh"
-golden=$root/tests/tools/replay/golden
-[ -d "$golden" ] || golden=$root/tests/replay/golden
 exec /usr/bin/python3 "$root/tests/platform/web/browser_test.py" "${WEB_BUILD_DIR:-$root/build-web}" \
-  "$build/tools/replay/tublo-replay" "$golden" "$root/data"
+  "$build/tools/replay/tublo-replay" "$root/tests/tools/replay/golden" "$root/data"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_start.h"
 #include "headless.h"
 #include "trace_capture.h"
 
@@ -30,7 +31,7 @@ LRESULT CALLBACK owner_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 class MessageBoxLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         g_seen.clear();
         g_boxes_at_destroy = -1;
         trace_.emplace();

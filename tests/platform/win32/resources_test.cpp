@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_start.h"
 #include "headless.h"
 #include "resource_table.h"
 #include "run_program.h"
@@ -118,7 +119,7 @@ TEST(Resources, ANumberIsWhatMakeIntResourceMadeNotASmallAddress) {
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 TEST(Resources, LoadIconDecodesTheIconResourceAndTheWindowGetsIt) {
-    headless::reset();
+    tublo_test::fresh_start();
     HINSTANCE self = GetModuleHandleA(nullptr);
     HICON icon = LoadIconA(self, MAKEINTRESOURCEA(300));
     ASSERT_NE(icon, nullptr);

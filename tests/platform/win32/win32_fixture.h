@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_start.h"
 #include "headless.h"
 #include "trace_capture.h"
 
@@ -57,7 +58,7 @@ inline LRESULT CALLBACK recording_proc(HWND hwnd, UINT message, WPARAM wParam, L
 class Win32Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::reset();
+        tublo_test::fresh_start();
         g_received.clear();
         g_behaviour = Behaviour{};
     }

@@ -3,13 +3,14 @@
 // while a script with one still gets every sample mixed since the start.
 #include <gtest/gtest.h>
 #include <headless.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "runner.h"
+#include "temp_folder.h"
 #include "world_setup.h"
+#include "fresh_start.h"
 
 namespace {
 
@@ -30,15 +31,13 @@ int RunInData(const std::string& text) {
 }
 
 TEST(RunnerCapture, AnAudioCommandAnywhereGetsEverythingMixedSinceTheStart) {
-    const std::string wav =
-        (std::filesystem::temp_directory_path() / ("tublo-capture-" + std::to_string(getpid()) + ".wav"))
-            .string();
+    tublo_test::TempFolder folder;
+    const std::string wav = folder.file("capture.wav");
     // 100 frames of 16 ms: 1600 ms, 70560 stereo frames, before the command; then more play.
     EXPECT_EQ(0, RunInData("frames 2\npress SPACE\nframes 98\naudio " + wav + "\nframes 50\n"));
     std::error_code ec;
     EXPECT_EQ(44u + 70560u * 4u, std::filesystem::file_size(wav, ec)) << ec.message();
     EXPECT_GE(headless::captured_audio().size(), 150u * 16u * 441u / 10u * 2u);
-    std::filesystem::remove(wav, ec);
 }
 
 // A game in play for 500 virtual seconds (2000 frames of 250 ms): kept whole, that would be
@@ -47,7 +46,7 @@ const char kLongPlay[] =
     "frames 2\npress SPACE\nframes 1\nrelease SPACE\npress RIGHT\nstep 250\nframes 2000\n";
 
 TEST(RunnerCapture, ALongRunWithoutAnAudioCommandKeepsNoSound) {
-    headless::reset();
+    tublo_test::fresh_start();
     const size_t reserved = headless::captured_audio().capacity();
     EXPECT_EQ(0, RunInData(kLongPlay));
     EXPECT_GE(headless::frame_count(), 2003u);

@@ -44,6 +44,10 @@ bool acquire();
 // closes the host's audio.
 void release();
 
+// The layer's reset (layer.h): every registered voice falls silent, the master gains go back
+// to 1 and the host's audio output is let go, whoever still held it.
+void reset();
+
 // Held while changing anything the mixer reads (Voice fields, a source's shared state).
 // Not re-entrant: never call add_/remove_ functions below while holding one.
 class Lock {

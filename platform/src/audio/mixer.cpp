@@ -2,7 +2,7 @@
 // chunk, then clips into the host's 16-bit stereo. Resampling is linear interpolation
 // between neighbouring frames (a looping voice interpolates across its end into frame 0).
 // The state lives in one never-destroyed object so the audio thread can outlive main().
-#include "dsound/mixer.h"
+#include "audio/mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +140,17 @@ bool acquire() {
 void release() {
     State& s = state();
     if (s.users > 0 && --s.users == 0) host::audio_close();
+}
+
+void reset() {
+    State& s = state();
+    {
+        Lock lock;
+        for (Voice* v : s.voices) v->playing = false;
+        s.master_left = s.master_right = 1.0f;
+    }
+    if (s.users > 0) host::audio_close();
+    s.users = 0;
 }
 
 Lock::Lock() { host::audio_lock(); }

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz (clang, ASan+UBSan) and runs each for SECONDS
+# (default 180), several at once (FUZZ_JOBS, default all cores), then prints a table:
+# target, execs, coverage, findings. Exit 1 when any target found something; what it found
+# is in build-fuzz/findings/<target>/ (add each such input to tests/fuzz/corpus/<target>/
+# once it is mended). Seeds: the committed corpus, plus data/, resources/, the test fixtures
+# and ../shared/testdata, copied at run time into build-fuzz/corpus/<target>/.
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-180}
+shift || true
+build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
+jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+all_targets=(level settings bmp ico wav soundpack cd mci midi rc aud)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DTUBLO_FUZZ=ON -DTUBLO_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
+
+shared=$root/../shared/testdata
+fixtures=$root/tests/platform/win32/fixtures
+seeds_for() {
+  case $1 in
+    level) echo "$root/data/levels.dat" ;;
+    settings) echo "$root/data/tublo.ini" ;;
+    bmp) echo "$root"/resources/*.bmp "$fixtures/tiny.bmp" "$shared"/bmpsuite/[gbq]/*.bmp ;;
+    ico) echo "$root/resources/tublo.ico" "$fixtures/tiny.ico" ;;
+    wav | cd) echo "$root/data/tublo.wav" ;;
+    soundpack | aud) echo "$root/data/tublo.aud" ;;
+    midi) echo "$root/data/TUBLO.MID" ;;
+    rc) echo "$root/resources/tublo.rc" "$fixtures/fixture.rc" ;;
+  esac
+}
+
+run_one() {
+  local t=$1 work=$build/corpus/$1 found=$build/findings/$1
+  mkdir -p "$work" "$found"
+  for f in $(seeds_for "$t"); do
+    [ -f "$f" ] && cp -f "$f" "$work/seed-$(basename "$f")"
+  done
+  # Each input gets 10 s and 2 GB; inputs are cut to 64 KB (the music WAV seed is larger).
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" \
+    "$work" "$root/tests/fuzz/corpus/$t" >"$build/fuzz_$t.log" 2>&1 || true
+}
+
+mkdir -p "$build/findings"
+running=0
+for t in "${targets[@]}"; do
+  rm -rf "$build/findings/$t"
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+
+failed=0
+printf '%-10s %12s %9s %9s\n' target execs coverage findings
+for t in "${targets[@]}"; do
+  log=$build/fuzz_$t.log
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
+  findings=$(find "$build/findings/$t" -type f | wc -l)
+  # A target that died without libFuzzer's closing statistics counts as a finding too.
+  if [ -z "$execs" ] && [ "$findings" -eq 0 ]; then findings=1; fi
+  printf '%-10s %12s %9s %9s\n' "$t" "${execs:--}" "${cov:--}" "$findings"
+  if [ "$findings" -gt 0 ]; then failed=1; fi
+done
+if [ "$failed" -ne 0 ]; then
+  for t in "${targets[@]}"; do
+    if [ -n "$(find "$build/findings/$t" -type f)" ] || ! grep -q '^stat::number_of_executed_units' "$build/fuzz_$t.log"; then
+      echo "---- fuzz_$t: $(ls "$build/findings/$t" | tr '\n' ' ')"
+      grep -A25 -m1 -E '^==[0-9]+==|runtime error|ERROR: libFuzzer' "$build/fuzz_$t.log" || tail -20 "$build/fuzz_$t.log"
+    fi
+  done
+fi
+exit "$failed"
