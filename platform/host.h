@@ -56,12 +56,12 @@ void present();
 
 // Reads the machine's events and key states; called by the layer's message functions.
 void pump_events();
-// The layer is about to report an empty queue (the program will run a frame next). The
-// headless host hands control to its driver here; it may post messages, so the layer
-// looks at the queue again afterwards.
+// The layer is about to report an empty queue: the program goes on with its own work (the
+// game: a frame). The headless host hands control to its driver here; it may post messages,
+// so the layer looks at the queue again afterwards. A host that paces the program by its
+// presents gives the machine its turn here when nothing was presented since the last call
+// (sdl: minimised; web: a failed flip). Hosts count frames at present(), never here.
 void idle();
-// The queue was empty and the program now runs one frame (headless: the frame counter).
-void frame_starting();
 // GetMessageA found the queue empty: sleep until the machine has an event or max_ms have
 // passed (sdl). The headless host returns at once; with no idle hook to post anything it
 // stops the program, since nothing could ever arrive.

@@ -76,6 +76,8 @@ data=()
 for f in levels.dat tublo.ini tublo.aud tublo.wav TUBLO.MID; do
   data+=(--preload-file "$root/data/$f@/$f")
 done
+# A virtual disc goes along when there is one (its tracks must be WAV files here).
+[ -d "$root/data/cdaudio" ] && data+=(--preload-file "$root/data/cdaudio@/cdaudio")
 em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \

@@ -52,6 +52,6 @@ std::string c_escape(const char* text) {
     return out;
 }
 
-bool injected_failure(const char* operation) { return host::should_fail(operation); }
+bool injected_failure(Fault operation) { return host::should_fail(fault_name(operation)); }
 
 }  // namespace tublo

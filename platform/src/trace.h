@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "layer.h"
+
 namespace tublo {
 
 // Formats one trace line (printf style, no frame prefix, no line feed) and hands it to the
@@ -12,7 +14,7 @@ void tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // `text` as a C string literal body: \n, \", \\ and other control bytes escaped.
 std::string c_escape(const char* text);
 
-// True when the host was told to make this call of `operation` fail.
-bool injected_failure(const char* operation);
+// True when the host was told to make this call of `operation` fail (layer.h lists them).
+bool injected_failure(Fault operation);
 
 }  // namespace tublo

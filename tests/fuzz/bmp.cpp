@@ -15,8 +15,8 @@ namespace {
 void check(const std::optional<tublo::gdi::DecodedImage>& img) {
     if (!img) return;
     const size_t n = size_t(img->width) * size_t(img->height);
-    if (img->width <= 0 || img->height <= 0 || img->pixels.size() != n || img->colorTable.size() > 256 ||
-        (img->bitCount <= 8 && img->indices.size() != n))
+    if (img->width <= 0 || img->height <= 0 || img->pixels.size() != n || img->color_table.size() > 256 ||
+        (img->bit_count <= 8 && img->indices.size() != n))
         std::abort();
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks tublo as a player gets it: installs it into a throw-away folder (cmake --install
-# into a prefix, or dpkg -x of the Debian package), then checks that exactly the game and
-# its data are there, the validators accept the desktop entry and the metainfo, the icons
-# are crisp whole-factor scalings, the manual page reads cleanly, and that the installed
-# program started from / shows its title and ends with exit code 0 on a window close.
+# into a prefix that is then moved, or dpkg -x of the package), checks that exactly the
+# game and its data are there, the validators accept the desktop entry and the metainfo,
+# the icons are crisp whole-factor scalings and the manual page reads cleanly; then starts
+# the installed program from /: its title shows and a window close ends it with code 0.
 #
 #   install_check.sh --cmake BUILD_DIR WORK_DIR      cmake --install of that build
 #   install_check.sh --deb PACKAGE BUILD_DIR WORK_DIR  dpkg -x of the package
@@ -42,8 +42,11 @@ rm -rf "$work"
 mkdir -p "$work"
 case $mode in
     --cmake)
-        prefix=$work/prefix bindir=bin
-        cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+        # Installed into one prefix and then moved: the game must find its data from where
+        # it is, not where it was installed.
+        prefix=$work/moved bindir=bin
+        cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+        mv "$work/prefix" "$prefix"
         ;;
     --deb)
         command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
@@ -157,9 +160,13 @@ fi
 # ---- The installed game started from /, first with empty player's folders (the shipped
 # tublo.ini: 32 bits per pixel), then with a player's tublo.ini asking for 16, which must
 # win: each title frame is the golden one of its depth.
+# Its window's class is the desktop entry's StartupWMClass, so the desktop matches the two.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$share/applications/$id.desktop")
+[ "$wm_class" = "$id" ] || fail "the desktop entry's StartupWMClass is '$wm_class', not $id"
 start_installed() {  # PLAYER_HOME GOLDEN WHAT
-    if HOME=$1 XDG_CONFIG_HOME= XDG_DATA_HOME= \
-        "$smoke" --installed --golden "$2" --close-tool "$close_tool" "$prefix/$bindir/tublo" - "$work/smoke"; then
+    if env -u SDL_VIDEO_X11_WMCLASS -u SDL_VIDEO_WAYLAND_WMCLASS HOME="$1" XDG_CONFIG_HOME= XDG_DATA_HOME= \
+        "$smoke" --installed --golden "$2" --close-tool "$close_tool" --wm-class "$id" \
+        "$prefix/$bindir/tublo" - "$work/smoke"; then
         ok "$3"
     else
         local code=$?

@@ -4,12 +4,14 @@
 # it (against the golden title frames when given, else that it is not blank), closes the
 # window as a user would and expects exit code 0 within a few seconds.
 #
-#   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] TUBLO_PROGRAM DATA_DIR WORK_DIR
+#   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] [--wm-class NAME]
+#            TUBLO_PROGRAM DATA_DIR WORK_DIR
 #
 # By default the game runs in a copy of DATA_DIR. With --installed it is started from /
 # and must find its data itself (DATA_DIR is then "-"). --golden DIR|FILE: the frame must
 # equal one of DIR/title-*.png, or FILE. --close-tool: the window is closed with that
 # program (x_close_window: the window manager's close), otherwise with Alt+F4.
+# --wm-class: the window's class must be NAME (what the desktop entry's StartupWMClass says).
 # Exits 77 (skipped, saying why) when the program, the data or a tool is missing; under
 # CI=true a missing tool is a failure.
 set -u
@@ -22,12 +24,13 @@ skip() {
 }
 fail() { echo "FAIL: $*"; exit 1; }
 
-installed=0 golden="" close_tool=""
+installed=0 golden="" close_tool="" wm_class=""
 while [ $# -gt 0 ]; do
     case $1 in
         --installed) installed=1; shift ;;
         --golden) golden=$2; shift 2 ;;
         --close-tool) close_tool=$2; shift 2 ;;
+        --wm-class) wm_class=$2; shift 2 ;;
         --inside) break ;;
         *) break ;;
     esac
@@ -71,23 +74,33 @@ if [ "${1:-}" = "--inside" ]; then
     [ -n "$window" ] || stop "no window titled '$title' appeared within 10 seconds"
     geometry=$(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')
     echo "window $window: $geometry"
+    if [ -n "$wm_class" ]; then
+        class=$(xprop -id "$window" WM_CLASS 2>/dev/null)
+        case $class in *"\"$wm_class\""*) echo "window class: $class" ;; *) stop "the window's class is '$class', not $wm_class" ;; esac
+    fi
 
-    sleep 1.5  # some title frames
     shot="$work/title.png"
-    import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
     if [ -n "$golden" ]; then
-        # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred.
+        # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred. A
+        # busy machine may take a while to the first title frame: look for up to 10 s.
         frame="$work/title-frame.png"
-        convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
-        match=""
         if [ -d "$golden" ]; then candidates=("$golden"/title-*.png); else candidates=("$golden"); fi
-        for g in "${candidates[@]}"; do
-            diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
-            [ "$diff" = "0" ] && { match=$g; break; }
+        match=""
+        for _ in $(seq 20); do
+            sleep 0.5
+            import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
+            convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
+            for g in "${candidates[@]}"; do
+                diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
+                [ "$diff" = "0" ] && { match=$g; break; }
+            done
+            [ -n "$match" ] && break
         done
-        [ -n "$match" ] || stop "the screen ($frame) is not the title frame $golden"
+        [ -n "$match" ] || stop "the screen ($frame) did not become the title frame $golden"
         echo "title screen photographed: $shot, equal to $(basename "$match")"
     else
+        sleep 1.5  # some title frames
+        import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
         colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
         echo "title screen photographed: $shot ($colours colours)"
         [ "$colours" -ge 8 ] || stop "the screen shows only $colours colours: no title screen"
@@ -124,7 +137,7 @@ if [ "$installed" -eq 0 ]; then
         [ -f "$data/$f" ] || skip "$data/$f is missing"
     done
 fi
-for tool in xvfb-run xauth xdotool xwininfo import identify convert compare; do
+for tool in xvfb-run xauth xdotool xwininfo xprop import identify convert compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth xdotool x11-utils imagemagick)"
 done
 [ -z "$close_tool" ] || [ -x "$close_tool" ] || skip "$close_tool is not built"
@@ -138,4 +151,8 @@ flags=()
 [ "$installed" -eq 1 ] && flags+=(--installed)
 [ -n "$golden" ] && flags+=(--golden "$golden")
 [ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"
+[ -n "$wm_class" ] && flags+=(--wm-class "$wm_class")
+# xvfb-run -a takes the first free display from its start number; runs started together
+# (ctest -j, other builds on the machine) would race for the same one, so each starts its
+# search at a random number.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"

@@ -26,6 +26,7 @@ public:
     std::string text() const {
         std::string out;
         if (!file_) return out;
+        headless::flush_trace();  // lines still held for a frame not yet presented
         std::fflush(file_);
         std::rewind(file_);
         char buf[4096];

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "layer.h"
 #include "runner.h"
 
 namespace {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
                     }
                     nth = static_cast<int>(n);
                 }
-                if (!replay::known_operation(op)) {
+                if (!tublo::is_fault_name(op.c_str())) {  // the layer's one list of them
                     std::fprintf(stderr, "tublo-replay: unknown operation '%s' for --fail\n", op.c_str());
                     return 2;
                 }

@@ -35,28 +35,13 @@ struct Driver {
     bool ok = true;  // every output was written
 };
 
-const char* kOperations[] = {
-    "CreateWindowExA", "DirectDrawCreate",   "SetCooperativeLevel",   "SetDisplayMode",
-    "CreateSurface",   "GetAttachedSurface", "CreatePalette",         "LoadImageA",
-    "Restore",         "DirectSoundCreate",  "DSSetCooperativeLevel", "CreateSoundBuffer",
-    "DSLock",          "DSUnlock",           "mciSendStringA",        "mciSendCommandA"};
-
-}  // namespace
-
-bool known_operation(const std::string& op) {
-    for (const char* known : kOperations)
-        if (op == known) return true;
-    return false;
-}
-
-namespace {
-
 std::string absolute(const std::string& start_dir, const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     return start_dir + "/" + path;
 }
 
-// Runs a command that needs no frame; returns false for one that does (frames).
+// Writes what an output command (state, shot, audio) asks for; any other command is left
+// alone. A failed write clears d.ok, so the run ends with exit code 2.
 void run_output(Driver& d, const Command& c) {
     switch (c.op) {
         case Op::State:

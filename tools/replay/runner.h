@@ -25,7 +25,4 @@ bool wants_audio(const std::vector<Command>& commands);
 // or the folder or trace could not be opened (said on stderr).
 int run(RunOptions options);
 
-// The operations --fail accepts.
-bool known_operation(const std::string& op);
-
 }  // namespace replay

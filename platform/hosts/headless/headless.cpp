@@ -34,8 +34,11 @@ struct State {
     bool keys[256];
     uint32_t clock;
     uint32_t audio_tenths;  // tenths of a sample frame owed to the next advance
-    uint64_t frames;
+    uint64_t frames;        // frames presented (Flip) since reset()
     bool presented;
+    bool looping;    // the program has looked at its messages: start-up is over
+    bool in_idle;    // the driver's idle hook is running (between two frames)
+    int held_lines;  // trace lines of the frame under way, waiting for its present
     void (*idle_hook)(void*);
     void* idle_user;
     bool audio_enabled;
@@ -52,6 +55,12 @@ struct State {
 };
 
 State g;
+// A frame's trace lines are held until the present that ends it, so that they carry that
+// frame's number; lines the program writes between frames (while it looks at its messages,
+// in the driver's hook, after its last frame) are written with the number of frames shown.
+constexpr int kHeldLines = 64;
+constexpr int kLineBytes = 1024;  // a trace line is at most 1000 characters
+char g_held[kHeldLines][kLineBytes];
 alignas(64) uint32_t g_frame[kWidth * kHeight];
 int16_t g_mix_buffer[kMixChunk * 2];
 
@@ -77,6 +86,18 @@ Operation* find_operation(const char* name, bool create) {
 }
 
 void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+void write_line(const char* line) {
+    std::fprintf(g.trace, "%llu %s\n", static_cast<unsigned long long>(g.frames), line);
+    std::fflush(g.trace);
+}
+
+// The held lines, numbered with the frames shown so far.
+void write_held_lines() {
+    if (g.trace)
+        for (int i = 0; i < g.held_lines; ++i) write_line(g_held[i]);
+    g.held_lines = 0;
+}
 
 }  // namespace
 
@@ -155,12 +176,16 @@ void set_audio_enabled(bool on) { g.audio_enabled = on; }
 void set_audio_capture(bool on) { g.capture_on = on; }
 const std::vector<int16_t>& captured_audio() { return capture(); }
 
-void set_trace(std::FILE* out) { g.trace = out; }
+void set_trace(std::FILE* out) {
+    write_held_lines();
+    g.trace = out;
+}
+
+void flush_trace() { write_held_lines(); }
 
 void trace_line(const char* line) {
-    if (!g.trace) return;
-    std::fprintf(g.trace, "%llu %s\n", static_cast<unsigned long long>(g.frames), line);
-    std::fflush(g.trace);
+    write_held_lines();
+    if (g.trace) write_line(line);
 }
 
 }  // namespace headless
@@ -192,15 +217,24 @@ void show_cursor(bool visible) { g.cursor = visible; }
 
 // The layer converts straight into the captured frame, so the driver reads what Flip wrote.
 FrameBuffer frame_buffer() { return {g_frame, kWidth * 4}; }
-void present() { g.presented = true; }
-
-void pump_events() {}
-
-void idle() {
-    if (g.idle_hook) g.idle_hook(g.idle_user);
+// A present ends a frame: that is where the headless host counts one, whatever loop runs.
+void present() {
+    g.presented = true;
+    ++g.frames;
+    write_held_lines();
 }
 
-void frame_starting() { ++g.frames; }
+void pump_events() {
+    g.looping = true;
+    write_held_lines();
+}
+
+void idle() {
+    write_held_lines();
+    g.in_idle = true;
+    if (g.idle_hook) g.idle_hook(g.idle_user);
+    g.in_idle = false;
+}
 
 void wait_events(int) {
     if (g.idle_hook) return;
@@ -219,7 +253,8 @@ void message_box(const char* caption, const char* text) {
 void debug_output(const char* text) {
     constexpr size_t kMaxDebugText = 64 * 1024;
     std::string& kept = debug_text();
-    if (text && kept.size() < kMaxDebugText) kept.append(text, std::min(std::strlen(text), kMaxDebugText - kept.size()));
+    if (text && kept.size() < kMaxDebugText)
+        kept.append(text, std::min(std::strlen(text), kMaxDebugText - kept.size()));
 }
 
 bool audio_open(MixFunction mix, void* user) {
@@ -247,6 +282,13 @@ bool should_fail(const char* operation) {
 }
 
 bool trace_enabled() { return g.trace != nullptr; }
-void trace(const char* line) { headless::trace_line(line); }
+void trace(const char* line) {
+    if (!g.trace) return;
+    if (!g.looping || g.in_idle || g.held_lines == kHeldLines) {  // not inside a frame (or too many)
+        headless::trace_line(line);
+        return;
+    }
+    copy_text(g_held[g.held_lines++], kLineBytes, line);
+}
 
 }  // namespace host

@@ -36,15 +36,17 @@ uint32_t clock();
 void set_idle_hook(void (*hook)(void* user), void* user);
 
 // ---- What the program showed ------------------------------------------------------------------
-uint64_t frame_count();        // frames the message loop has started (calls of Critical)
+// Frames presented so far (each Flip that showed a picture), whatever loop drove them; for
+// the game, the calls of Critical, each of which ends in a Flip.
+uint64_t frame_count();
 const uint32_t* last_frame();  // the last presented 640x480 frame, 0x00RRGGBB top-down; null before one
 bool cursor_visible();
 int message_box_count();
 std::string last_message_box();  // "caption|text" of the last message box, "" before one
 // Everything written to the debug output since reset(), as written (the first 64 KiB).
 const std::string& debug_output();
-std::string window_title();      // the open window's title, "" when there is none
-int window_icon_width();         // width of the open window's icon, 0 without one
+std::string window_title();  // the open window's title, "" when there is none
+int window_icon_width();     // width of the open window's icon, 0 without one
 
 // ---- Faults and the machine ------------------------------------------------------------------
 // The nth call (1 = the first) of `operation` (a name such as "CreateWindowExA" or "DSLock")
@@ -56,8 +58,14 @@ void set_audio_capture(bool on);               // off: mixed audio is thrown awa
 const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
 
 // ---- The trace ---------------------------------------------------------------------------------
-// Trace lines go to `out` as "<frame> <line>\n", flushed at once; null switches it off.
+// Trace lines go to `out` as "<frame> <line>\n"; null switches it off. <frame> is 0 during
+// start-up (until the program first looks at its messages); a line the program writes while
+// making a frame carries that frame's number (it is held until the frame's present), a line
+// written between frames the number of frames shown so far.
 void set_trace(std::FILE* out);
 void trace_line(const char* line);  // one line with the frame prefix (the runner's `exit`)
+// Writes any line still held for the frame under way, numbered as between frames (before a
+// reader looks at the file while no frame is being presented).
+void flush_trace();
 
 }  // namespace headless

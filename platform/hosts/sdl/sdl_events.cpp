@@ -171,11 +171,9 @@ void pump_events() {
     sdl_host::read_keys();
 }
 
-void idle() {}
-
 // Minimised, the game's flips fail and nothing paces it: sleep a frame's time instead of
 // spinning at full speed until the window comes back.
-void frame_starting() {
+void idle() {
     if (state.window && !window_shown()) SDL_WaitEventTimeout(nullptr, 16);
 }
 

@@ -5,6 +5,7 @@
 // window, the pointer, message boxes and the debug output.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "sdl_host.h"
 
@@ -119,11 +120,22 @@ void windowed_size(int* w, int* h) {
     *h = kFrameHeight * scale;
 }
 
+// The window's class (X11's WM_CLASS, Wayland's app id) is the desktop entry's id, so the
+// desktop shows the window under the menu entry's name and icon. SDL reads these when its
+// video starts; a value the environment already gives is left as it is.
+void name_window_class() {
+    for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+        const char* given = std::getenv(variable);
+        if (!given || !*given) setenv(variable, TUBLO_APP_ID, 1);
+    }
+}
+
 }  // namespace
 
 bool start_video() {
     if (state.video_ready) return true;
     if (state.video_failed) return false;
+    name_window_class();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
         state.video_failed = true;

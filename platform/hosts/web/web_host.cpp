@@ -18,7 +18,7 @@ constexpr int kMaxMixFrames = 8820;  // never more than 0.2 s in one go, after a
 struct State {
     host::Events events;
     bool window;
-    bool presented;  // a frame was shown since the last frame_starting
+    bool presented;  // a frame was shown since the last idle()
     bool keys[256];
     host::MixFunction mix;
     void* mix_user;
@@ -136,11 +136,9 @@ void present() {
 
 void pump_events() { js_read_keys(state.keys); }
 
-void idle() {}
-
 // A frame that shows nothing (a failed flip) must still give the page its turn, or the
 // loop would never let the browser run.
-void frame_starting() {
+void idle() {
     if (!state.presented) {
         feed_audio();
         js_next_animation_frame();

@@ -34,7 +34,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) override {
-        if (injected_failure("SetCooperativeLevel")) return DDERR_NOEXCLUSIVEMODE;
+        if (injected_failure(tublo::Fault::SetCooperativeLevel)) return DDERR_NOEXCLUSIVEMODE;
         const bool exclusive = (dwFlags & DDSCL_EXCLUSIVE) != 0;
         const bool full_screen = (dwFlags & DDSCL_FULLSCREEN) != 0;
         const bool normal = (dwFlags & DDSCL_NORMAL) != 0;
@@ -49,7 +49,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBpp) override {
         HRESULT hr = DD_OK;
-        if (injected_failure("SetDisplayMode")) {
+        if (injected_failure(tublo::Fault::SetDisplayMode)) {
             hr = DDERR_INVALIDMODE;
         } else if (dwWidth != kScreenWidth || dwHeight != kScreenHeight || !is_display_depth(dwBpp)) {
             hr = DDERR_INVALIDMODE;
@@ -88,7 +88,7 @@ private:
 HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out, IUnknown* outer) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
-    if (injected_failure("CreateSurface")) return DDERR_OUTOFMEMORY;
+    if (injected_failure(tublo::Fault::CreateSurface)) return DDERR_OUTOFMEMORY;
     if (!desc || desc->dwSize != sizeof(DDSURFACEDESC) || outer) return DDERR_INVALIDPARAMS;
 
     const DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : DWORD(DDSCAPS_OFFSCREENPLAIN);
@@ -140,7 +140,7 @@ HRESULT DirectDraw::CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable, LP
                                   IUnknown* outer) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
-    if (injected_failure("CreatePalette")) return DDERR_OUTOFMEMORY;
+    if (injected_failure(tublo::Fault::CreatePalette)) return DDERR_OUTOFMEMORY;
     if (!lpColorTable || outer) return DDERR_INVALIDPARAMS;
     if (!(dwFlags & DDPCAPS_8BIT) || (dwFlags & DDPCAPS_4BIT)) {
         say_unsupported("CreatePalette: palettes other than 256 entries (DDPCAPS_8BIT)");
@@ -158,7 +158,7 @@ HRESULT DirectDraw::CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable, LP
 HRESULT WINAPI DirectDrawCreate(GUID*, LPDIRECTDRAW* lplpDD, IUnknown* pUnkOuter) {
     if (!lplpDD) return DDERR_INVALIDPARAMS;
     *lplpDD = nullptr;
-    if (tublo::injected_failure("DirectDrawCreate")) return DDERR_GENERIC;
+    if (tublo::injected_failure(tublo::Fault::DirectDrawCreate)) return DDERR_GENERIC;
     if (pUnkOuter) return DDERR_INVALIDPARAMS;
     LPDIRECTDRAW dd = new (std::nothrow) tublo::ddraw::DirectDraw();
     if (!dd) return DDERR_OUTOFMEMORY;

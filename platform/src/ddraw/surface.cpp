@@ -206,7 +206,7 @@ HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE lpDDPalette) {
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS lpDDSCaps, LPDIRECTDRAWSURFACE* lplpDDAttachedSurface) {
     if (!lpDDSCaps || !lplpDDAttachedSurface) return DDERR_INVALIDPARAMS;
     *lplpDDAttachedSurface = nullptr;
-    if (injected_failure("GetAttachedSurface")) return DDERR_NOTFOUND;
+    if (injected_failure(tublo::Fault::GetAttachedSurface)) return DDERR_NOTFOUND;
     if (!back_ || (lpDDSCaps->dwCaps & ~DWORD(DDSCAPS_BACKBUFFER | DDSCAPS_FLIP)) != 0 ||
         !(lpDDSCaps->dwCaps & DDSCAPS_BACKBUFFER))
         return DDERR_NOTFOUND;
@@ -237,7 +237,7 @@ void Surface::fill_lost_pattern() {
 }
 
 HRESULT Surface::Restore() {
-    if (injected_failure("Restore")) return DDERR_WRONGMODE;
+    if (injected_failure(tublo::Fault::Restore)) return DDERR_WRONGMODE;
     if (role_ == Role::BackBuffer) return DDERR_IMPLICITLYCREATED;  // restored with its primary
     if (!host::window_shown() || bpp_ != display_depth()) return DDERR_WRONGMODE;
     // Restoring a primary restores the whole flipping chain.

@@ -120,7 +120,7 @@ HRESULT SoundBuffer::GetStatus(LPDWORD status) {
 
 HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2,
                           LPDWORD bytes2, DWORD flags) {
-    if (injected_failure("DSLock")) return DSERR_BUFFERLOST;
+    if (injected_failure(tublo::Fault::DSLock)) return DSERR_BUFFERLOST;
     if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
     if (primary()) {
         if (device_ && device_->cooperative_level() < DSSCL_WRITEPRIMARY) return DSERR_PRIOLEVELNEEDED;
@@ -149,7 +149,7 @@ bool SoundBuffer::owns(const void* ptr, DWORD bytes) const {
 }
 
 HRESULT SoundBuffer::Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) {
-    if (injected_failure("DSUnlock")) return DSERR_INVALIDCALL;
+    if (injected_failure(tublo::Fault::DSUnlock)) return DSERR_INVALIDCALL;
     if (primary()) return DSERR_INVALIDCALL;
     // Only regions that Lock could have handed out are accepted back.
     if (!ptr1 || !owns(ptr1, bytes1)) return DSERR_INVALIDPARAM;
@@ -202,7 +202,8 @@ HRESULT SoundBuffer::SetFormat(LPCWAVEFORMATEX format) {
     const HRESULT hr = check_format(format);
     if (FAILED(hr)) return hr;
     // The mixer always outputs 44.1 kHz 16-bit stereo; the host converts for the device.
-    say_unsupported("IDirectSoundBuffer::SetFormat: formats other than 44100 Hz 16-bit stereo (the format is kept)");
+    say_unsupported(
+        "IDirectSoundBuffer::SetFormat: formats other than 44100 Hz 16-bit stereo (the format is kept)");
     return DS_OK;
 }
 

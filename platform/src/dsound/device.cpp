@@ -53,14 +53,14 @@ ULONG SoundDevice::Release() {
 }
 
 HRESULT SoundDevice::SetCooperativeLevel(HWND hwnd, DWORD level) {
-    if (injected_failure("DSSetCooperativeLevel")) return DSERR_ALLOCATED;
+    if (injected_failure(tublo::Fault::DSSetCooperativeLevel)) return DSERR_ALLOCATED;
     if (!hwnd || level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
     level_ = level;
     return DS_OK;
 }
 
 HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) {
-    if (injected_failure("CreateSoundBuffer")) return DSERR_OUTOFMEMORY;
+    if (injected_failure(tublo::Fault::CreateSoundBuffer)) return DSERR_OUTOFMEMORY;
     if (!out) return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (outer) return DSERR_NOAGGREGATION;
@@ -106,7 +106,7 @@ HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
 HRESULT WINAPI DirectSoundCreate(LPGUID device, LPDIRECTSOUND* out, LPUNKNOWN outer) {
     using namespace tublo;
     if (out) *out = nullptr;
-    if (injected_failure("DirectSoundCreate")) return DSERR_NODRIVER;
+    if (injected_failure(tublo::Fault::DirectSoundCreate)) return DSERR_NODRIVER;
     if (!out) return DSERR_INVALIDPARAM;
     if (outer) return DSERR_NOAGGREGATION;
     if (device) {

@@ -63,7 +63,8 @@ std::string join(const std::string& folder, const std::string& part) {
 
 // Walks `parts` down from `base`; each folder on the way must be a folder, the last part
 // an entry of `kind`.
-std::optional<std::string> find_under(const std::string& base, const std::vector<std::string>& parts, Entry kind) {
+std::optional<std::string> find_under(const std::string& base, const std::vector<std::string>& parts,
+                                      Entry kind) {
     std::string found = base;
     for (size_t i = 0; i < parts.size(); ++i) {
         const Entry want = i + 1 == parts.size() ? kind : Entry::kFolder;
@@ -74,7 +75,8 @@ std::optional<std::string> find_under(const std::string& base, const std::vector
         }
         std::string match;
         std::error_code ec;
-        for (fs::directory_iterator it(found.empty() ? "." : found, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(found.empty() ? "." : found, ec), end; !ec && it != end;
+             it.increment(ec)) {
             const std::string entry = it->path().filename().string();
             if (strcasecmp(entry.c_str(), parts[i].c_str()) != 0) continue;
             if ((match.empty() || entry < match) && is_kind(join(found, entry), want)) match = entry;

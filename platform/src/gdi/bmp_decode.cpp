@@ -50,32 +50,32 @@ std::optional<Channel> make_channel(uint32_t mask) {
 struct Header {
     uint32_t size = 0;  // bytes of the info header
     int64_t width = 0, height = 0;
-    bool topDown = false;
-    int bitCount = 0;
+    bool top_down = false;
+    int bit_count = 0;
     uint32_t compression = kBiRgb;
-    uint32_t clrUsed = 0;
+    uint32_t clr_used = 0;
 };
 
 bool valid_format(const Header& h) {
     switch (h.compression) {
         case kBiRgb:
             if (h.size == kCoreHeaderSize)  // the OS/2 core header knows no 16- or 32-bit form
-                return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 24;
-            return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 16 ||
-                   h.bitCount == 24 || h.bitCount == 32;
+                return h.bit_count == 1 || h.bit_count == 4 || h.bit_count == 8 || h.bit_count == 24;
+            return h.bit_count == 1 || h.bit_count == 4 || h.bit_count == 8 || h.bit_count == 16 ||
+                   h.bit_count == 24 || h.bit_count == 32;
         case kBiRle8:
-            return h.bitCount == 8 && !h.topDown;  // RLE has no top-down form
+            return h.bit_count == 8 && !h.top_down;  // RLE has no top-down form
         case kBiRle4:
-            return h.bitCount == 4 && !h.topDown;
+            return h.bit_count == 4 && !h.top_down;
         case kBiBitfields:
-            return h.size != kCoreHeaderSize && (h.bitCount == 16 || h.bitCount == 32);
+            return h.size != kCoreHeaderSize && (h.bit_count == 16 || h.bit_count == 32);
         default:
             return false;  // JPEG, PNG, RLE24, Huffman, alpha bitfields
     }
 }
 
-// `iconHalf`: the header height covers the colour image and the AND mask below it.
-std::optional<Header> read_header(const uint8_t* d, size_t n, bool iconHalf) {
+// `icon_half`: the header height covers the colour image and the AND mask below it.
+std::optional<Header> read_header(const uint8_t* d, size_t n, bool icon_half) {
     if (n < 4) return std::nullopt;
     Header h;
     h.size = rd32(d);
@@ -85,24 +85,24 @@ std::optional<Header> read_header(const uint8_t* d, size_t n, bool iconHalf) {
         h.width = rd16(d + 4);
         h.height = rd16(d + 6);
         planes = rd16(d + 8);
-        h.bitCount = rd16(d + 10);
+        h.bit_count = rd16(d + 10);
     } else if (h.size == 40 || h.size == 52 || h.size == 56 || h.size == 108 || h.size == 124) {
         if (n < h.size) return std::nullopt;
         h.width = int32_t(rd32(d + 4));
         h.height = int32_t(rd32(d + 8));
         planes = rd16(d + 12);
-        h.bitCount = rd16(d + 14);
+        h.bit_count = rd16(d + 14);
         h.compression = rd32(d + 16);
-        h.clrUsed = rd32(d + 32);
+        h.clr_used = rd32(d + 32);
     } else {
         return std::nullopt;
     }
     if (planes != 1) return std::nullopt;
-    if (iconHalf) {
+    if (icon_half) {
         if (h.height <= 0) return std::nullopt;
         h.height /= 2;
     } else if (h.height < 0) {
-        h.topDown = true;
+        h.top_down = true;
         h.height = -h.height;
     }
     if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide ||
@@ -123,12 +123,12 @@ std::optional<Channels> read_channels(const Header& h, const uint8_t* d, size_t 
         if (n < 52) return std::nullopt;
         for (int i = 0; i < 3; ++i) m[i] = rd32(d + 40 + 4 * i);
         m[3] = h.size >= 56 ? rd32(d + 52) : 0;
-    } else if (h.bitCount == 32) {
+    } else if (h.bit_count == 32) {
         m[0] = 0x00FF0000, m[1] = 0x0000FF00, m[2] = 0x000000FF, m[3] = 0xFF000000;
     }
     if ((m[0] | m[1] | m[2]) == 0) return std::nullopt;
     for (int i = 0; i < 4; ++i) {
-        if (h.bitCount == 16 && m[i] > 0xFFFF) return std::nullopt;
+        if (h.bit_count == 16 && m[i] > 0xFFFF) return std::nullopt;
         for (int j = i + 1; j < 4; ++j)
             if (m[i] & m[j]) return std::nullopt;
     }
@@ -138,32 +138,32 @@ std::optional<Channels> read_channels(const Header& h, const uint8_t* d, size_t 
 }
 
 void fill_pixels_from_indices(DecodedImage& img) {
-    const size_t tableSize = img.colorTable.size();
+    const size_t table_size = img.color_table.size();
     img.pixels.resize(img.indices.size());
     for (size_t i = 0; i < img.indices.size(); ++i) {
         const uint8_t idx = img.indices[i];
-        img.pixels[i] = idx < tableSize ? img.colorTable[idx] : 0;
+        img.pixels[i] = idx < table_size ? img.color_table[idx] : 0;
     }
 }
 
-// Uncompressed rows. `keepAlpha` puts a 32-bit image's alpha in the top byte.
+// Uncompressed rows. `keep_alpha` puts a 32-bit image's alpha in the top byte.
 // Returns the bytes of pixel data used, or nullopt when the data cannot hold the image.
 std::optional<uint64_t> decode_rows(DecodedImage& img, const Header& h, const Channels* ch,
-                                    const uint8_t* bits, size_t avail, bool keepAlpha) {
-    const uint64_t stride = (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
+                                    const uint8_t* bits, size_t avail, bool keep_alpha) {
+    const uint64_t stride = (uint64_t(h.width) * uint64_t(h.bit_count) + 31) / 32 * 4;
     const uint64_t needed = stride * uint64_t(h.height);
     if (needed > avail) return std::nullopt;
     const size_t w = size_t(h.width), rows = size_t(h.height);
-    const bool palettized = h.bitCount <= 8;
+    const bool palettized = h.bit_count <= 8;
     if (palettized)
         img.indices.resize(w * rows);
     else
         img.pixels.resize(w * rows);
     for (size_t r = 0; r < rows; ++r) {
-        const uint8_t* src = bits + (h.topDown ? r : rows - 1 - r) * stride;
+        const uint8_t* src = bits + (h.top_down ? r : rows - 1 - r) * stride;
         const size_t out = r * w;
         for (size_t x = 0; x < w; ++x) {
-            switch (h.bitCount) {
+            switch (h.bit_count) {
                 case 1:
                     img.indices[out + x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
                     break;
@@ -179,9 +179,9 @@ std::optional<uint64_t> decode_rows(DecodedImage& img, const Header& h, const Ch
                     break;
                 }
                 default: {
-                    const uint32_t v = h.bitCount == 16 ? rd16(src + 2 * x) : rd32(src + 4 * x);
+                    const uint32_t v = h.bit_count == 16 ? rd16(src + 2 * x) : rd32(src + 4 * x);
                     uint32_t c = ch->r.expand(v) << 16 | ch->g.expand(v) << 8 | ch->b.expand(v);
-                    if (keepAlpha) c |= ch->a.expand(v) << 24;
+                    if (keep_alpha) c |= ch->a.expand(v) << 24;
                     img.pixels[out + x] = c;
                 }
             }
@@ -236,56 +236,56 @@ bool decode_rle(DecodedImage& img, const Header& h, const uint8_t* bits, size_t 
 
 enum class Source { File, Dib, Icon };
 
-// `pixelOffset`: for a file, where bfOffBits puts the pixels, counted from the info header.
-// `maskOffset` (icons): receives where the colour bits end.
-std::optional<DecodedImage> decode(const uint8_t* d, size_t n, Source source, uint64_t pixelOffset,
-                                   size_t* maskOffset) {
+// `pixel_offset`: for a file, where bfOffBits puts the pixels, counted from the info header.
+// `mask_offset` (icons): receives where the colour bits end.
+std::optional<DecodedImage> decode(const uint8_t* d, size_t n, Source source, uint64_t pixel_offset,
+                                   size_t* mask_offset) {
     const bool icon = source == Source::Icon;
     const auto h = read_header(d, n, icon);
     if (!h) return std::nullopt;
     if (icon && h->compression != kBiRgb && h->compression != kBiBitfields) return std::nullopt;
 
     std::optional<Channels> channels;
-    if (h->bitCount == 16 || h->bitCount == 32) {
+    if (h->bit_count == 16 || h->bit_count == 32) {
         channels = read_channels(*h, d, n);
         if (!channels) return std::nullopt;
     }
 
     const bool core = h->size == kCoreHeaderSize;
-    const uint64_t tableStart =
+    const uint64_t table_start =
         h->size + (h->size == kInfoHeaderSize && h->compression == kBiBitfields ? 12 : 0);
-    const uint64_t entrySize = core ? 3 : 4;
-    const uint64_t implied = h->bitCount <= 8 ? uint64_t{1} << h->bitCount : 0;
-    const uint64_t stored = (core || h->clrUsed == 0) ? implied : h->clrUsed;
+    const uint64_t entry_size = core ? 3 : 4;
+    const uint64_t implied = h->bit_count <= 8 ? uint64_t{1} << h->bit_count : 0;
+    const uint64_t stored = (core || h->clr_used == 0) ? implied : h->clr_used;
     uint64_t count = std::min<uint64_t>(stored, 256);
-    uint64_t pixelStart = tableStart + stored * entrySize;
+    uint64_t pixel_start = table_start + stored * entry_size;
     if (source == Source::File) {
         // The pixels are where the file header says; the table cannot reach into them.
-        if (pixelOffset < tableStart || pixelOffset > n) return std::nullopt;
-        pixelStart = pixelOffset;
-        count = std::min(count, (pixelStart - tableStart) / entrySize);
-    } else if (pixelStart > n) {
+        if (pixel_offset < table_start || pixel_offset > n) return std::nullopt;
+        pixel_start = pixel_offset;
+        count = std::min(count, (pixel_start - table_start) / entry_size);
+    } else if (pixel_start > n) {
         return std::nullopt;
     }
 
     DecodedImage img;
     img.width = int(h->width);
     img.height = int(h->height);
-    img.bitCount = h->bitCount;
-    img.colorTable.resize(size_t(count));
+    img.bit_count = h->bit_count;
+    img.color_table.resize(size_t(count));
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* e = d + tableStart + i * entrySize;
-        img.colorTable[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+        const uint8_t* e = d + table_start + i * entry_size;
+        img.color_table[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
     }
 
-    const uint8_t* bits = d + pixelStart;
-    const size_t avail = n - size_t(pixelStart);
+    const uint8_t* bits = d + pixel_start;
+    const size_t avail = n - size_t(pixel_start);
     if (h->compression == kBiRle8 || h->compression == kBiRle4) {
         if (!decode_rle(img, *h, bits, avail)) return std::nullopt;
     } else {
         const auto used = decode_rows(img, *h, channels ? &*channels : nullptr, bits, avail, icon);
         if (!used) return std::nullopt;
-        if (maskOffset) *maskOffset = size_t(pixelStart + *used);
+        if (mask_offset) *mask_offset = size_t(pixel_start + *used);
     }
     return img;
 }
@@ -294,9 +294,9 @@ std::optional<DecodedImage> decode(const uint8_t* d, size_t n, Source source, ui
 
 std::optional<DecodedImage> decode_bmp_file(const uint8_t* data, size_t size) {
     if (size < kFileHeaderSize || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-    const uint32_t offBits = rd32(data + 10);
-    if (offBits < kFileHeaderSize) return std::nullopt;
-    return decode(data + kFileHeaderSize, size - kFileHeaderSize, Source::File, offBits - kFileHeaderSize,
+    const uint32_t off_bits = rd32(data + 10);
+    if (off_bits < kFileHeaderSize) return std::nullopt;
+    return decode(data + kFileHeaderSize, size - kFileHeaderSize, Source::File, off_bits - kFileHeaderSize,
                   nullptr);
 }
 
@@ -306,7 +306,7 @@ std::optional<DecodedImage> decode_dib(const uint8_t* data, size_t size) {
 
 std::optional<IconDib> decode_icon_dib(const uint8_t* data, size_t size) {
     IconDib out;
-    auto img = decode(data, size, Source::Icon, 0, &out.maskOffset);
+    auto img = decode(data, size, Source::Icon, 0, &out.mask_offset);
     if (!img) return std::nullopt;
     out.image = std::move(*img);
     return out;

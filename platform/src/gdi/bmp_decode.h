@@ -13,9 +13,9 @@ namespace tublo::gdi {
 
 struct DecodedImage {
     int width = 0, height = 0;  // positive; rows stored top-down
-    int bitCount = 0;           // bits per pixel of the source: 1,4,8,16,24,32
+    int bit_count = 0;          // bits per pixel of the source: 1,4,8,16,24,32
     std::vector<uint32_t>
-        colorTable;  // the file's colour table as 0x00RRGGBB, as many entries as it gives (at most 256)
+        color_table;  // the file's colour table as 0x00RRGGBB, as many entries as it gives (at most 256)
     std::vector<uint8_t>
         indices;  // palettized (<=8 bpp): one index per pixel, width*height, top-down; empty otherwise
     std::vector<uint32_t>
@@ -38,7 +38,7 @@ std::optional<DecodedImage> decode_dib(const uint8_t* data, size_t size);
 // mask starts), counted from `data`. Only BI_RGB and BI_BITFIELDS are accepted.
 struct IconDib {
     DecodedImage image;
-    size_t maskOffset = 0;
+    size_t mask_offset = 0;
 };
 std::optional<IconDib> decode_icon_dib(const uint8_t* data, size_t size);
 

@@ -6,11 +6,11 @@
 
 namespace tublo::gdi {
 
-// The entry nearest to wantSize x wantSize (ties: more bits per pixel, then the first),
+// The entry nearest to want_size x want_size (ties: more bits per pixel, then the first),
 // falling back to the next nearest when an entry is broken. Alpha comes from a 32-bit
 // image's own alpha when any pixel has some, otherwise from the AND mask (masked pixels
 // become 0x00000000, the rest opaque). Called when the host window's icon is set up and
 // by LoadIconA, once per icon. std::nullopt when no entry decodes.
-std::optional<DecodedImage> decode_ico(const uint8_t* data, size_t size, int wantSize);
+std::optional<DecodedImage> decode_ico(const uint8_t* data, size_t size, int want_size);
 
 }  // namespace tublo::gdi

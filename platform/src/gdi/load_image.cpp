@@ -56,12 +56,13 @@ std::unique_ptr<Bitmap> make_bitmap(const DecodedImage& image, int cx, int cy, b
     if (image.width <= 0 || image.height <= 0 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return nullptr;
     const size_t source_pixels = static_cast<size_t>(image.width) * image.height;
-    const bool indexed = dib_section && (image.bitCount == 1 || image.bitCount == 4 || image.bitCount == 8);
+    const bool indexed =
+        dib_section && (image.bit_count == 1 || image.bit_count == 4 || image.bit_count == 8);
     if (indexed ? image.indices.size() != source_pixels : image.pixels.size() != source_pixels)
         return nullptr;
 
-    const int bpp = indexed ? image.bitCount : (dib_section && image.bitCount == 24 ? 24 : 32);
-    auto bitmap = std::make_unique<Bitmap>(w, h, bpp, indexed ? image.colorTable : std::vector<uint32_t>{},
+    const int bpp = indexed ? image.bit_count : (dib_section && image.bit_count == 24 ? 24 : 32);
+    auto bitmap = std::make_unique<Bitmap>(w, h, bpp, indexed ? image.color_table : std::vector<uint32_t>{},
                                            dib_section);
     const Canvas out = bitmap->canvas();
     for (int y = 0; y < h; ++y) {
@@ -80,7 +81,7 @@ std::unique_ptr<Bitmap> make_bitmap(const DecodedImage& image, int cx, int cy, b
 
 HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
     using namespace tublo::gdi;
-    if (tublo::injected_failure("LoadImageA")) return nullptr;
+    if (tublo::injected_failure(tublo::Fault::LoadImageA)) return nullptr;
     if (type != IMAGE_BITMAP) {
         tublo::say_unsupported("LoadImageA: icons and cursors");
         return nullptr;

@@ -204,7 +204,8 @@ MCIERROR cd_command(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR par
         }
         default:
             say_unsupported(
-                "mciSendCommandA: cdaudio messages other than MCI_OPEN, STATUS, SET, PLAY, STOP, PAUSE and CLOSE");
+                "mciSendCommandA: cdaudio messages other than MCI_OPEN, STATUS, SET, PLAY, STOP, PAUSE and "
+                "CLOSE");
             return MCIERR_UNSUPPORTED_FUNCTION;
     }
 }
@@ -243,8 +244,9 @@ void close_cd_devices() {
 
 MCIERROR WINAPI mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR param) {
     using namespace tublo;
-    const MCIERROR result = injected_failure("mciSendCommandA") ? MCIERR_DEVICE_NOT_READY
-                                                                : mci::cd_command(id, message, flags, param);
+    const MCIERROR result = injected_failure(tublo::Fault::mciSendCommandA)
+                                ? MCIERR_DEVICE_NOT_READY
+                                : mci::cd_command(id, message, flags, param);
     if (const char* name = mci::message_name(message))
         tracef("cd %s 0x%X %u", name, static_cast<unsigned>(flags), static_cast<unsigned>(result));
     else

@@ -315,7 +315,8 @@ MCIERROR execute(const char* command, Reply& reply) {
     if (!known) {
         if (!is_unsupported_command(verb)) return MCIERR_UNRECOGNIZED_COMMAND;
         say_unsupported(
-            "mciSendStringA: commands other than open, play, stop, pause, resume, seek, close, status and set");
+            "mciSendStringA: commands other than open, play, stop, pause, resume, seek, close, status and "
+            "set");
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
     if (c.count < 2) return MCIERR_MISSING_DEVICE_NAME;
@@ -350,7 +351,7 @@ MCIERROR WINAPI mciSendStringA(LPCSTR command, LPSTR ret, UINT ret_length, HWND)
     using namespace tublo;
     mci::Reply reply(ret, ret_length);
     const MCIERROR result =
-        injected_failure("mciSendStringA") ? MCIERR_HARDWARE : mci::execute(command, reply);
+        injected_failure(tublo::Fault::mciSendStringA) ? MCIERR_HARDWARE : mci::execute(command, reply);
     tracef("mci \"%s\" %u", c_escape(command).c_str(), static_cast<unsigned>(result));
     return result;
 }

@@ -98,17 +98,15 @@ void WINAPI PostQuitMessage(int nExitCode) {
     g_quit_code = nExitCode;
 }
 
-// The host gets one chance to post (idle) before the queue is reported empty; an empty
-// report means the caller runs a frame next, which the host counts.
+// The host gets one chance to post (idle) before the queue is reported empty. What the
+// caller does then is its own business: frames are counted where they end, at the present.
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     if (!lpMsg) return FALSE;
     bool remove = (wRemoveMsg & PM_REMOVE) != 0;
     host::pump_events();
     if (take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
     host::idle();
-    if (take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-    host::frame_starting();
-    return FALSE;
+    return take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove) ? TRUE : FALSE;
 }
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {

@@ -113,7 +113,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             LPVOID lpParam) {
     int cls = find_class(lpClassName);
     if (cls < 0) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
-    if (tublo::injected_failure("CreateWindowExA")) return nullptr;
+    if (tublo::injected_failure(tublo::Fault::CreateWindowExA)) return nullptr;
     if (hWndParent) {
         say_unsupported("CreateWindowExA: child and owned windows");
         return nullptr;

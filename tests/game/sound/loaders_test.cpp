@@ -157,6 +157,16 @@ TEST_F(Loaders, BufferFormatComesFromTheHeader) {
     EXPECT_EQ(DS_OK, lpDSBSounds[3]->GetPan(&pan));
 }
 
+// The loaders' files are found as on Windows, whatever case the folder spells them in.
+TEST_F(Loaders, FilesAreFoundInAnyCase) {
+    dir.write("TUBLO.AUD", Entry("ow.wav", WavImage(kOw)));
+    dir.write("Music.Wav", WavImage(kGun));
+    EXPECT_TRUE(DS_LoadWAVRcs("ow.wav", 0));
+    EXPECT_TRUE(DS_LoadWAV("music.wav", 3));
+    EXPECT_TRUE(DS_LoadWAV("MUSIC.WAV", 3));
+    EXPECT_FALSE(DS_LoadWAV("music.wave", 2));
+}
+
 TEST_F(Loaders, MissingFiles) {
     EXPECT_FALSE(DS_LoadWAV("tublo.wav", 3));
     EXPECT_FALSE(DS_LoadWAVRcs("ow.wav", 0));

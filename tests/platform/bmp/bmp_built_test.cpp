@@ -125,10 +125,10 @@ TEST(BmpBuilt, KnownImagesDecodeFromFileAndPackedDib) {
             ASSERT_TRUE(img);
             EXPECT_EQ(img->width, k.width);
             EXPECT_EQ(img->height, k.height);
-            EXPECT_EQ(img->bitCount, k.layout.bitCount);
+            EXPECT_EQ(img->bit_count, k.layout.bitCount);
             EXPECT_EQ(img->pixels, k.pixels);
             if (k.tableSize) {
-                EXPECT_EQ(img->colorTable.size(), k.tableSize);
+                EXPECT_EQ(img->color_table.size(), k.tableSize);
             }
             EXPECT_EQ(img->indices.size(), k.layout.bitCount <= 8 ? k.pixels.size() : 0u);
         }
@@ -141,7 +141,7 @@ TEST(BmpBuilt, RlePixelsKeepTheirIndices) {
     const auto img = tublo::gdi::decode_dib(dib.data(), dib.size());
     ASSERT_TRUE(img);
     EXPECT_EQ(img->indices, (std::vector<uint8_t>{0, 4, 4, 0, 0, 0}));
-    EXPECT_EQ(img->colorTable, kTable);
+    EXPECT_EQ(img->color_table, kTable);
 }
 
 struct Malformed {
@@ -233,7 +233,7 @@ TEST(BmpBuilt, ColourTableLongerThanTheData) {
     const std::vector<uint8_t> file = tublo_test::build_file(s), dib = tublo_test::build_dib(s);
     const auto fromFile = tublo::gdi::decode_bmp_file(file.data(), file.size());
     ASSERT_TRUE(fromFile);
-    EXPECT_EQ(fromFile->colorTable, kTable);
+    EXPECT_EQ(fromFile->color_table, kTable);
     EXPECT_EQ(fromFile->pixels, lookup({4, 5, 6, 1, 2, 3}));
     EXPECT_FALSE(tublo::gdi::decode_dib(dib.data(), dib.size()));
 }

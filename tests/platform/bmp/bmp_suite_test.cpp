@@ -43,11 +43,12 @@ void expect_well_formed(const DecodedImage& img) {
     ASSERT_GT(img.height, 0);
     const size_t n = size_t(img.width) * size_t(img.height);
     EXPECT_EQ(img.pixels.size(), n);
-    EXPECT_LE(img.colorTable.size(), 256u);
-    if (img.bitCount <= 8) {
+    EXPECT_LE(img.color_table.size(), 256u);
+    if (img.bit_count <= 8) {
         ASSERT_EQ(img.indices.size(), n);
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t want = img.indices[i] < img.colorTable.size() ? img.colorTable[img.indices[i]] : 0;
+            const uint32_t want =
+                img.indices[i] < img.color_table.size() ? img.color_table[img.indices[i]] : 0;
             ASSERT_EQ(img.pixels[i], want) << "pixel " << i << " is not its index looked up";
         }
     } else {
@@ -78,7 +79,7 @@ TEST(BmpSuite, GoodFilesMatchReferenceAsFilesAndAsPackedDibs) {
         ASSERT_EQ(img->width, rw);
         ASSERT_EQ(img->height, rh);
         // 5- and 6-bit channels widen to 8 bits by more than one accepted rounding.
-        const int tolerance = img->bitCount == 16 ? 8 : 0;
+        const int tolerance = img->bit_count == 16 ? 8 : 0;
         for (size_t i = 0; i < ref.size(); ++i)
             ASSERT_LE(channel_diff(img->pixels[i], ref[i]), tolerance)
                 << "at x=" << i % size_t(rw) << " y=" << i / size_t(rw) << std::hex << " got "
@@ -87,8 +88,8 @@ TEST(BmpSuite, GoodFilesMatchReferenceAsFilesAndAsPackedDibs) {
         const auto fromDib = tublo::gdi::decode_dib(bytes.data() + 14, bytes.size() - 14);
         ASSERT_TRUE(fromDib) << "refused as a packed DIB";
         EXPECT_EQ(fromDib->width, img->width);
-        EXPECT_EQ(fromDib->bitCount, img->bitCount);
-        EXPECT_EQ(fromDib->colorTable, img->colorTable);
+        EXPECT_EQ(fromDib->bit_count, img->bit_count);
+        EXPECT_EQ(fromDib->color_table, img->color_table);
         EXPECT_EQ(fromDib->indices, img->indices);
         EXPECT_TRUE(fromDib->pixels == img->pixels);
     }

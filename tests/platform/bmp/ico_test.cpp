@@ -96,7 +96,7 @@ TEST(Ico, AndMaskGivesAlphaForPalettizedImages) {
     const auto img = tublo::gdi::decode_ico(ico.data(), ico.size(), 32);
     ASSERT_TRUE(img);
     ASSERT_EQ(img->pixels.size(), 64u);
-    EXPECT_EQ(img->bitCount, 4);
+    EXPECT_EQ(img->bit_count, 4);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(img->pixels[size_t(y * 8 + x)], x == y ? 0u : 0xFF000000 | kTable4[size_t((x + y) % 3)])

@@ -27,14 +27,13 @@ namespace fs = std::filesystem;
 using tublo::files::Entry;
 using tublo::files::resolve_existing;
 
-
 // A 1x1 24-bit bitmap file.
 const std::string kBitmap = tublo_test::bmp_text({1, 1, 24, 40, 0, {}, {0x302010}});
 // A tenth of a second of 16-bit stereo silence at 44.1 kHz.
 const std::string kWave = tublo_test::Pcm16Wav(44100, 2, 4410, [](uint32_t, unsigned) { return int16_t(0); });
 // A MIDI file of one track that only ends.
-const std::string kMidi = "MThd" + std::string("\0\0\0\6\0\0\0\1\1\xE0", 10) + "MTrk" +
-                          std::string("\0\0\0\4\0\xFF\x2F\0", 8);
+const std::string kMidi =
+    "MThd" + std::string("\0\0\0\6\0\0\0\1\1\xE0", 10) + "MTrk" + std::string("\0\0\0\4\0\xFF\x2F\0", 8);
 
 class ResolveTest : public ::testing::Test {
 protected:
@@ -112,7 +111,8 @@ std::string open_cd_drive(const char*) {
         return "";
     MCI_STATUS_PARMS s{};
     s.dwItem = MCI_STATUS_NUMBER_OF_TRACKS;
-    const MCIERROR r = mciSendCommandA(p.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&s));
+    const MCIERROR r =
+        mciSendCommandA(p.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&s));
     mciSendCommandA(p.wDeviceID, MCI_CLOSE, 0, 0);
     return r == 0 && s.dwReturn == 1 ? "RIFF" : "no disc";
 }
@@ -167,8 +167,8 @@ TEST_F(ResolveTest, EveryCallerFindsTheExactAndTheUpperCaseNameAndNotAMissingOne
             empty_folder();
             if (c.on_disk) write(c.on_disk, row.caller.bytes);
             EXPECT_EQ(row.caller.read(c.asked), c.on_disk ? row.caller.seen : "")
-                << row.caller.api << " asked for " << c.asked << " with " << (c.on_disk ? c.on_disk : "nothing")
-                << " on disk";
+                << row.caller.api << " asked for " << c.asked << " with "
+                << (c.on_disk ? c.on_disk : "nothing") << " on disk";
         }
     }
 }

@@ -45,7 +45,8 @@ IDirectSoundBuffer* sounding(IDirectSound* ds, int16_t value) {
 MCIERROR open_cd(MCIDEVICEID* id) {
     MCI_OPEN_PARMSA p{};
     p.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
-    const MCIERROR r = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
+    const MCIERROR r =
+        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
     *id = p.wDeviceID;
     return r;
 }
@@ -58,9 +59,8 @@ MCIERROR cd_tracks(MCIDEVICEID id) {
 
 TEST(LayerReset, TheNextRunFindsNothingTheLastOneLeft) {
     tublo_test::WorkingFolder dir;
-    dir.write("cdaudio/track01.wav", tublo_test::Pcm16Wav(44100, 2, 44100, [](uint32_t, unsigned) {
-                  return int16_t(3000);
-              }));
+    dir.write("cdaudio/track01.wav",
+              tublo_test::Pcm16Wav(44100, 2, 44100, [](uint32_t, unsigned) { return int16_t(3000); }));
     dir.write("levels.dat", "3\n");
     tublo_test::fresh_start();
 
@@ -79,7 +79,8 @@ TEST(LayerReset, TheNextRunFindsNothingTheLastOneLeft) {
     ASSERT_EQ(dd->CreateSurface(&primary_desc, &primary, nullptr), DD_OK);
     LPDIRECTSOUND ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    ASSERT_NE(sounding(ds, 1000), nullptr);
+    IDirectSoundBuffer* first_sound = sounding(ds, 1000);
+    ASSERT_NE(first_sound, nullptr);
     MCIDEVICEID cd = 0;
     ASSERT_EQ(open_cd(&cd), 0u);
     MCI_PLAY_PARMS play{};
@@ -121,9 +122,21 @@ TEST(LayerReset, TheNextRunFindsNothingTheLastOneLeft) {
     // Only what this run plays is heard, and it is heard: the output was opened afresh.
     LPDIRECTSOUND ds2 = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds2, nullptr), DS_OK);
-    ASSERT_NE(sounding(ds2, 500), nullptr);
+    IDirectSoundBuffer* second_sound = sounding(ds2, 500);
+    ASSERT_NE(second_sound, nullptr);
     const std::vector<int16_t> heard = tublo_test::listen(50);
     EXPECT_EQ(tublo_test::peak(heard), 500);
+
+    // This run's objects go, then the last run's leftovers: they stay safe to release.
+    second_sound->Release();
+    ds2->Release();
+    if (primary2) primary2->Release();
+    plain->Release();
+    dd2->Release();
+    first_sound->Release();
+    ds->Release();
+    primary->Release();
+    dd->Release();
 }
 
 }  // namespace

@@ -12,4 +12,5 @@ export SDL_AUDIODRIVER=dummy
 # In a sanitizer build the display libraries (D-Bus, the GL driver) keep memory until exit;
 # LeakSanitizer would count it against the program. Leaks of our own are found headless.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+# A random first display number: runs started together do not race for the same one.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$@"

@@ -208,19 +208,24 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("Tublo has ended", self.driver.find_element(By.TAG_NAME, "body").text)
         self.assertFalse(self.driver.find_element(By.ID, "canvas").is_displayed(), "the last frame stays up")
 
-    def test_a_message_box_waits_for_enter_then_the_game_ends(self):
-        self.driver.get("http://127.0.0.1:%d/tublo.html?levels=test/nolevels.dat" % self.port)
-        box = lambda: self.driver.find_element(By.ID, "box")
-        self.wait_for(lambda: box().is_displayed(), 10, "no message box for a levels file without levels")
-        self.assertEqual(self.driver.find_element(By.ID, "box-caption").text, "Debug Message")
-        self.assertEqual(self.driver.find_element(By.ID, "box-text").text, "Unable to Load the Level")
-        time.sleep(0.3)
-        self.assertTrue(box().is_displayed(), "the box went without an answer")
-        self.assertFalse(self.driver.find_element(By.ID, "ended").is_displayed())
-        self.keys(("down", Keys.ENTER), ("up", Keys.ENTER))
-        self.wait_for(lambda: self.driver.find_element(By.ID, "ended").is_displayed(), 5,
-                      "the game did not end after the box")
-        self.assertFalse(box().is_displayed())
+    def test_a_message_box_waits_for_ok_or_enter_then_the_game_ends(self):
+        answers = {
+            "Enter": lambda: self.keys(("down", Keys.ENTER), ("up", Keys.ENTER)),
+            "OK": lambda: self.driver.find_element(By.ID, "box-ok").click(),
+        }
+        for answer, give in answers.items():
+            self.driver.get("http://127.0.0.1:%d/tublo.html?levels=test/nolevels.dat" % self.port)
+            box = lambda: self.driver.find_element(By.ID, "box")
+            self.wait_for(lambda: box().is_displayed(), 10, "no message box for a levels file without levels")
+            self.assertEqual(self.driver.find_element(By.ID, "box-caption").text, "Debug Message")
+            self.assertEqual(self.driver.find_element(By.ID, "box-text").text, "Unable to Load the Level")
+            time.sleep(0.3)
+            self.assertTrue(box().is_displayed(), "the box went without an answer")
+            self.assertFalse(self.driver.find_element(By.ID, "ended").is_displayed())
+            give()
+            self.wait_for(lambda: self.driver.find_element(By.ID, "ended").is_displayed(), 5,
+                          "the game did not end after %s closed the box" % answer)
+            self.assertFalse(box().is_displayed(), answer)
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ TEST_F(MessagesTest, PostedMessagesAreHandledInOrderBeforeTheNextFrame) {
     EXPECT_EQ(messages(), (std::vector<UINT>{kUser + 1, kUser + 2, kFrame, kUser + 3, kFrame, kFrame}));
     EXPECT_EQ(g_received[0].wParam, 10u);
     EXPECT_EQ(g_received[0].lParam, 20);
-    EXPECT_EQ(headless::frame_count(), 3u) << "one frame start per empty queue";
+    EXPECT_EQ(headless::frame_count(), 0u) << "an empty queue is no frame: frames are counted where shown";
 }
 
 TEST_F(MessagesTest, PeekWithoutRemoveLeavesTheMessageAndFiltersSelect) {
@@ -74,7 +74,7 @@ TEST_F(MessagesTest, PeekWithoutRemoveLeavesTheMessageAndFiltersSelect) {
     ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, kUser + 1);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(headless::frame_count(), 1u);
+    EXPECT_EQ(headless::frame_count(), 0u);
 }
 
 TEST_F(MessagesTest, DestroyWindowSendsWmDestroyWhileTheWindowIsStillValid) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host.h"
 #include "win32_fixture.h"
 
 namespace win32_test {
@@ -56,16 +57,44 @@ TEST_F(TraceTest, MessageBoxIsTracedAnsweredAtOnceAndCounted) {
     EXPECT_EQ(headless::last_message_box(), "Debug Message|two\nlines \"quoted\"");
 }
 
+// Frames are counted where they are shown, at the host's present, whatever the loop does.
+void show_frames(int n) {
+    for (int i = 0; i < n; ++i) host::present();
+}
+
 TEST_F(TraceTest, LinesCarryTheFrameCountAndWmCloseIsTraced) {
     register_class();
     HWND hwnd = create_window();
-    run_loop(2);
+    run_loop(5);  // empty queues, no frame shown
+    show_frames(2);
     PostMessageA(hwnd, kUser, 0, 0);  // only WM_CLOSE is something a user would see
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     run_loop(100);
     EXPECT_FALSE(PostMessageA(hwnd, WM_CLOSE, 0, 0));
     headless::trace_line("exit 0");
     EXPECT_EQ(trace(), "2 close\n2 exit 0\n");
+}
+
+// 0 during start-up; a line written while a frame is made carries that frame's number (it
+// is written at the frame's present); one written between frames, the frames shown so far.
+TEST_F(TraceTest, ALineCarriesTheNumberOfTheFrameItIsWrittenIn) {
+    register_class();
+    HWND hwnd = create_window();
+    OutputDebugStringA("starting");
+    MSG msg;
+    for (int frame = 1; frame <= 2; ++frame) {
+        ASSERT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        OutputDebugStringA("drawing");
+        show_frames(1);
+    }
+    ASSERT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    OutputDebugStringA("a frame that shows nothing");
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(trace(),
+              "0 debug \"starting\"\n1 debug \"drawing\"\n2 debug \"drawing\"\n"
+              "2 debug \"a frame that shows nothing\"\n2 close\n");
+    EXPECT_EQ(headless::frame_count(), 2u);
 }
 
 TEST_F(TraceTest, AnUnsupportedCallSaysSoOnceAndFails) {

@@ -4,6 +4,9 @@
 // screen reads SPACE alone.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "layer.h"
 #include "replay_run.h"
 
 using replay_test::GameDir;
@@ -54,6 +57,20 @@ INSTANTIATE_TEST_SUITE_P(EveryDisplayStep, DisplayFailure,
                                          "CreateSurface:1", "GetAttachedSurface", "CreateSurface:2",
                                          "CreateSurface:3", "CreateSurface:4", "CreateSurface:5",
                                          "CreateSurface:6", "CreateSurface:7"));
+
+// --fail takes every operation of the layer's one list and refuses any other name.
+TEST(Startup, FailTakesTheLayersOperationsAndNoOther) {
+    GameDir dir;
+    for (const char* op : tublo::kFaultNames) {
+        auto run = run_replay(dir, "frames 1\n", std::string("--fail ") + op);
+        EXPECT_NE(run.exit_code, 2) << op << ": " << run.stderr_text;
+    }
+    for (const char* op : {"Flip", "dslock", "CreateSurface2"}) {
+        auto run = run_replay(dir, "frames 1\n", std::string("--fail ") + op);
+        EXPECT_EQ(run.exit_code, 2) << op;
+        EXPECT_NE(run.stderr_text.find("unknown operation"), std::string::npos) << op;
+    }
+}
 
 TEST(Startup, MissingLevelFileShowsItsMessageThenCloses) {
     GameDir dir;
