@@ -156,6 +156,7 @@ protected:
         write("notbmp.bmp", "XX" + std::string(60, '\0'));
         std::string truncated(reinterpret_cast<const char*>(file_bytes("tiny.bmp").data()), 40);
         write("short.bmp", truncated);
+        fs::create_directories(dir_ / "sub");
     }
     void write(const std::string& name, const std::string& text) { folder_.write(name, text); }
 
@@ -191,6 +192,7 @@ TEST_F(ResourceCompilerErrors, EachNamesTheFileAndLineAndExitsWithOne) {
         {"endif_without_if", "A BITMAP \"tiny.bmp\"\n#endif\n", "#endif without #if", 2},
         {"error_directive", "#ifndef X\n#error no X\n#endif\n", "#error no X", 2},
         {"icon_not_ico", "1 ICON \"tiny.bmp\"\n", "not an icon file", 1},
+        {"folder_as_file", "\nA RCDATA \"sub\"\n", "cannot read", 2},
     };
     for (const BadScript& c : cases) {
         std::string output;

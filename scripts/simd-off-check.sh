@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the display and drawing tests and the replay tests with the vector pixel loops
+# compiled out (-DTUBLO_SIMD=OFF) into BUILD_DIR (default build-plain/) and runs them, so
+# the plain fallbacks stay correct: the same goldens and per-pixel models must hold.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-plain}
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S "$root" -B "$build" -DTUBLO_SIMD=OFF -DTUBLO_BENCH=OFF -DTUBLO_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target ddraw_tests gdi_tests replay_tests tublo-replay >/dev/null
+"$build/tests/platform/ddraw/ddraw_tests" --gtest_brief=1
+"$build/tests/platform/gdi/gdi_tests" --gtest_brief=1
+"$build/tests/tools/replay/replay_tests" --gtest_brief=1
