@@ -1,49 +1,27 @@
 // The fuzz targets' scratch folder and window (see fuzz_support.h).
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "DS_FUNCT.h"
 #include "display_fixture.h"
 #include "headless.h"
+#include "temp_folder.h"
 #include "tublo.h"
 
 namespace fuzz {
 
-namespace {
-
-std::string g_dir;
-
-void remove_scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
-}  // namespace
-
+// The scratch folder is the working directory from the first use on and goes at exit.
 const std::string& scratch() {
-    if (g_dir.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tublo-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) {
-            std::perror("fuzz: scratch folder");
-            std::abort();
-        }
-        g_dir = pattern;
-        std::atexit(remove_scratch);
-    }
-    return g_dir;
+    static const tublo_test::WorkingFolder folder;
+    static const std::string path = folder.path().string();
+    return path;
 }
 
 void write_file(const std::string& name, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen((scratch() + "/" + name).c_str(), "wb");
-    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
-        std::perror(("fuzz: " + name).c_str());
-        std::abort();
-    }
+    tublo_test::write_file(std::filesystem::path(scratch()) / name, reinterpret_cast<const char*>(data),
+                           size);
 }
 
 HWND fresh_window() {

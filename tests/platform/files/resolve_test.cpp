@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cd_device.h"
 #include "files/resolve.h"
 #include "fresh_start.h"
 #include "headless.h"
@@ -105,16 +106,12 @@ std::string open_with_sequencer(const char* name) {
 
 // "RIFF" when the drive found a disc of one track (the layer always asks for "cdaudio").
 std::string open_cd_drive(const char*) {
-    MCI_OPEN_PARMSA p{};
-    p.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p)) != 0)
-        return "";
-    MCI_STATUS_PARMS s{};
-    s.dwItem = MCI_STATUS_NUMBER_OF_TRACKS;
-    const MCIERROR r =
-        mciSendCommandA(p.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&s));
-    mciSendCommandA(p.wDeviceID, MCI_CLOSE, 0, 0);
-    return r == 0 && s.dwReturn == 1 ? "RIFF" : "no disc";
+    MCIDEVICEID id = 0;
+    if (cdtest::open_cd(&id) != 0) return "";
+    DWORD_PTR tracks = 0;
+    const MCIERROR r = cdtest::status(id, MCI_STATUS_NUMBER_OF_TRACKS, &tracks);
+    cdtest::close_cd(id);
+    return r == 0 && tracks == 1 ? "RIFF" : "no disc";
 }
 
 struct Caller {

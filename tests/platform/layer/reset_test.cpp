@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio_capture.h"
+#include "cd_device.h"
 #include "display_fixture.h"
 #include "files/resolve.h"
 #include "fresh_start.h"
@@ -42,14 +43,7 @@ IDirectSoundBuffer* sounding(IDirectSound* ds, int16_t value) {
     return b;
 }
 
-MCIERROR open_cd(MCIDEVICEID* id) {
-    MCI_OPEN_PARMSA p{};
-    p.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
-    const MCIERROR r =
-        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&p));
-    *id = p.wDeviceID;
-    return r;
-}
+using cdtest::open_cd;
 
 MCIERROR cd_tracks(MCIDEVICEID id) {
     MCI_STATUS_PARMS s{};
