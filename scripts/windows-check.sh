@@ -55,6 +55,8 @@ wineserver -w
 # "explorer /desktop=tublo,640x480" makes), and "wine tublo.exe" returns the game's exit code.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d tublo /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v tublo /d 640x480 /f >/dev/null 2>&1
+# DirectDraw through GDI rather than OpenGL: Xvfb's GL is software, slow and uneven.
+wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1
 echo "windows-check: Wine ready on $DISPLAY after $(($(date +%s) - started)) s"
 # From here every failure is a row of the table, not the end of the script.
 set +e
@@ -198,19 +200,22 @@ for depth in 8 16 32; do
   [ "$depth" = 16 ] && tol=1
   dir=$(game_dir "depth$depth" "$depth")
   printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
+  case_start=$(date +%s)
   for runs in 1 2; do
     play_once "$dir" "$tol"
     [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] && break
     cp "$dir/play.png" "$dir/play-run$runs.png"  # kept for a look at what differed
   done
-  rows+=("$(printf '%8s  %18s  %17s  %9s  %4s' "$depth" "$title" "$play" "$code" "$runs")")
+  rows+=("$(printf '%8s  %18s  %17s  %9s  %4s  %4s' "$depth" "$title" "$play" "$code" "$runs" \
+    $(($(date +%s) - case_start)))")
   [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] || failed=1
 done
 
 # ---- A message box that must stay until it is answered -------------------------------------------
 # $1 case, $2 depth, $3 "nolevels" or "", $4 caption, $5 text. Prints the table row.
 box_case() {
-  local dir text box seen=no stays=no code
+  local dir text box seen=no stays=no code case_start
+  case_start=$(date +%s)
   dir=$(game_dir "box$2$3" "$2" "$3")
   start_game "$dir"
   for _ in $(seq 120); do
@@ -230,7 +235,8 @@ box_case() {
   [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null
   hold_until Return ended "$dir"
   code=$(exit_code "$dir" 30)
-  printf '%8s  %-37s  %9s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code"
+  printf '%8s  %-37s  %9s  %4s  %4s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code" 1 \
+    $(($(date +%s) - case_start))
   [ "$seen" = yes ] && [ "$stays" = yes ] && [ "$code" = 0 ]
 }
 
@@ -241,7 +247,7 @@ rows+=("$row")
 
 echo
 echo "tublo.exe under Wine against tublo-replay (pixels differing outside the FPS field)"
-printf '%8s  %18s  %17s  %9s  %4s\n' depth "title px differing" "play px differing" "exit code" runs
+printf '%8s  %18s  %17s  %9s  %4s  %4s\n' depth "title px differing" "play px differing" "exit code" runs s
 printf '%s\n' "${rows[@]}"
 echo "windows-check: $(($(date +%s) - started)) s in all"
 if [ $failed -ne 0 ]; then
