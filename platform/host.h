@@ -82,6 +82,10 @@ void audio_close();
 // Held by the layer while it changes what the mixer reads (sdl: the audio thread's lock).
 void audio_lock();
 void audio_unlock();
+// True when the mixer is pulled off the clock on the layer's own thread (headless: inside
+// advance_clock), so a source may wait for its data; false for a real-time output (sdl's
+// audio thread, holding the audio lock), where a source must never wait.
+bool audio_pull_may_wait();
 
 // ---- Testing hooks (no-ops on the sdl host) ------------------------------------------------
 // True when a failure was injected for this call of the named operation (each call counts).

@@ -42,6 +42,7 @@ struct State {
     void (*idle_hook)(void*);
     void* idle_user;
     bool audio_enabled;
+    bool audio_realtime;  // pulls behave as a real-time output's: sources never wait
     bool capture_on;
     host::MixFunction mix;
     void* mix_user;
@@ -174,6 +175,7 @@ void lose_surfaces() {
 
 void set_audio_enabled(bool on) { g.audio_enabled = on; }
 void set_audio_capture(bool on) { g.capture_on = on; }
+void set_audio_realtime(bool on) { g.audio_realtime = on; }
 const std::vector<int16_t>& captured_audio() { return capture(); }
 
 void set_trace(std::FILE* out) {
@@ -271,6 +273,7 @@ void audio_close() {
 
 void audio_lock() {}
 void audio_unlock() {}
+bool audio_pull_may_wait() { return !g.audio_realtime; }
 
 bool should_fail(const char* operation) {
     Operation* op = operation ? find_operation(operation, true) : nullptr;

@@ -56,6 +56,10 @@ void lose_surfaces();                          // display memory is gone: every 
 void set_audio_enabled(bool on);               // off: opening the audio device fails (no driver)
 void set_audio_capture(bool on);               // off: mixed audio is thrown away (for benchmarks)
 const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
+// On: the mixer's pulls are treated as a real-time output's, where no source may wait for
+// its data (as on sdl's audio thread); off (the default): sources may wait, so what is
+// mixed does not depend on how fast other threads run.
+void set_audio_realtime(bool on);
 
 // ---- The trace ---------------------------------------------------------------------------------
 // Trace lines go to `out` as "<frame> <line>\n"; null switches it off. <frame> is 0 during

@@ -72,4 +72,6 @@ void audio_unlock() {
     if (state.audio) SDL_UnlockAudioDevice(state.audio);
 }
 
+bool audio_pull_may_wait() { return false; }
+
 }  // namespace host

@@ -180,6 +180,7 @@ void audio_close() {
 // One thread: the mixer only runs from feed_audio, never while the layer changes its state.
 void audio_lock() {}
 void audio_unlock() {}
+bool audio_pull_may_wait() { return false; }
 
 bool should_fail(const char*) { return false; }
 bool trace_enabled() { return false; }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/resolve.h"
+#include "host.h"
 
 #if defined(__EMSCRIPTEN__) && !defined(TUBLO_NO_THREADS)
 #define TUBLO_NO_THREADS 1
@@ -23,8 +24,9 @@ namespace tublo::mci {
 namespace {
 
 #ifndef TUBLO_NO_THREADS
-// How long the mixer waits for the decoder before it gives the play up. Pieces take
-// milliseconds; only a disc that stops answering makes the wait run out.
+// How long a mixer pulled off the clock (the headless host) waits for the decoder before
+// it gives the play up. Pieces take milliseconds; only a disc that stops answering makes
+// the wait run out. A real-time output never waits.
 [[maybe_unused]] constexpr std::chrono::seconds kPatience(2);  // unused without threads
 #endif
 
@@ -77,6 +79,7 @@ bool Drive::decode_piece() {
     if (next_ >= stream_.to || written_ - read_ >= kPieces) return false;
     Piece& piece = ring_[written_ % kPieces];
     lock.unlock();
+    if (auto hold = before_piece.load()) hold();
 
     const uint64_t n = std::min<uint64_t>(kPieceFrames, stream_.to - next_);
     piece.play = stream_.play;
@@ -218,8 +221,12 @@ Drive::Piece* Drive::take_piece() {
         lock.lock();
         if (!made) break;
 #else
-        // Normally decoded long ago; waiting here happens only right after a play starts
-        // or if decoding is slower than playing.
+        // Normally decoded long ago; missing only right after a play starts or if decoding
+        // is slower than playing. The audio thread holds the audio lock, which the game's
+        // thread needs for every sound call: it never waits. This pull stays silent from
+        // here on and the play resumes at the same position once the piece is in (the
+        // music comes late, nothing of it is skipped).
+        if (!host::audio_pull_may_wait()) return nullptr;
         if (!ready_.wait_for(lock, kPatience, [this] { return read_ < written_ || wanted_.play != play_; }))
             break;
 #endif

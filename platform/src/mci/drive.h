@@ -6,6 +6,7 @@
 // each piece as it needs it. Memory is the same whatever the tracks hold, and a play
 // returns at once. Called by the cdaudio device (cdaudio.cpp) on the game's thread.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mmsystem.h>
@@ -35,6 +36,10 @@ public:
     uint64_t position();
 
     void mix(float* stereo, int frames) override;
+
+    // For tests: called on the decoding side before it fills each piece, unlocked; it may
+    // block to hold the decoder back. Null normally.
+    static inline std::atomic<void (*)()> before_piece{nullptr};
 
 private:
     static constexpr uint32_t kPieceFrames = 4096;  // about 93 ms

@@ -2,18 +2,24 @@
 // any rate exactly as the tracks resampled whole and laid end to end, from any starting
 // point; tracks at absurd rates or of absurd lengths are no tracks, a header claiming
 // more than the file holds plays on in silence; the playing track replaced over and over
-// while another decodes leaves nothing behind; the decoding runs where the build says.
+// while another decodes leaves nothing behind; a real-time output never waits for the
+// decoder; the decoding runs where the build says.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <mmsystem.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cd_fixture.h"
+#include "headless.h"
+#include "mci/drive.h"
 
 namespace {
 
@@ -225,6 +231,59 @@ TEST_F(CdStreamTest, ReplacingThePlayingTrackOverAndOverLeavesNothingBehind) {
     // Whatever was decoded for the plays cut short is freed: LeakSanitizer, in the
     // sanitizer build, fails this program at exit otherwise.
 }
+
+#ifndef TUBLO_NO_THREADS
+// Holds the drive's decoder inside its next piece until opened.
+struct DecoderGate {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool open = true, held = false;
+    static void hold() {
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [] { return open; });
+        held = false;
+    }
+    static void set_open(bool o) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = o;
+        }
+        changed.notify_all();
+    }
+    static bool holding() {
+        std::unique_lock<std::mutex> lock(mutex);
+        // A bounded wait for the decoder to reach the gate; it does within milliseconds.
+        return changed.wait_for(lock, std::chrono::seconds(30), [] { return held; });
+    }
+};
+
+TEST_F(CdStreamTest, ARealTimeOutputNeverWaitsForTheDecoderAndSkipsNothing) {
+    const TrackShape shape{44100, 2, 30000};
+    make_disc({shape});
+    headless::set_audio_realtime(true);
+    DecoderGate::set_open(false);
+    tublo::mci::Drive::before_piece = &DecoderGate::hold;
+    ASSERT_EQ(play_track(1), 0u);
+    ASSERT_TRUE(DecoderGate::holding());
+
+    // The output goes on without the piece: silence, the play still on and still at its start.
+    const auto early = listen(300);
+    EXPECT_TRUE(DecoderGate::holding()) << "the mixer came back while the decoder was held";
+    EXPECT_EQ(peak(early), 0);
+    EXPECT_EQ(status_now(MCI_STATUS_MODE), static_cast<DWORD_PTR>(MCI_MODE_PLAY));
+
+    DecoderGate::set_open(true);
+    tublo::mci::Drive::before_piece = nullptr;
+    headless::set_audio_realtime(false);  // from here the mix does not depend on thread timing
+    const auto track = whole_track(1, shape);
+    const auto rest = listen(1000);
+    ASSERT_GT(rest.size(), track.size());
+    EXPECT_EQ(first_difference(rest, track), -1) << "the whole track, from its first frame";
+    EXPECT_EQ(peak(rest, track.size() / 2), 0);
+}
+#endif
 
 int threads_in_process() {
     int n = 0;
