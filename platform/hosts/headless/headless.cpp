@@ -5,6 +5,7 @@
 #include "headless.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +40,7 @@ struct State {
     bool looping;    // the program has looked at its messages: start-up is over
     bool in_idle;    // the driver's idle hook is running (between two frames)
     int held_lines;  // trace lines of the frame under way, waiting for its present
+    int spilled_lines;  // more of them, in g_spill after the held ones
     void (*idle_hook)(void*);
     void* idle_user;
     bool audio_enabled;
@@ -59,9 +61,12 @@ State g;
 // A frame's trace lines are held until the present that ends it, so that they carry that
 // frame's number; lines the program writes between frames (while it looks at its messages,
 // in the driver's hook, after its last frame) are written with the number of frames shown.
+// A frame writing more lines than g_held holds spills the rest into a temporary file, so
+// every line of it still waits for its number without memory allocated per frame.
 constexpr int kHeldLines = 64;
 constexpr int kLineBytes = 1024;  // a trace line is at most 1000 characters
 char g_held[kHeldLines][kLineBytes];
+std::FILE* g_spill = nullptr;  // made on first need, kept for the run (reset() keeps it)
 alignas(64) uint32_t g_frame[kWidth * kHeight];
 int16_t g_mix_buffer[kMixChunk * 2];
 
@@ -93,11 +98,38 @@ void write_line(const char* line) {
     std::fflush(g.trace);
 }
 
-// The held lines, numbered with the frames shown so far.
+// Keeps one more line of the frame under way after g_held is full: its length, then its
+// bytes. False when no temporary file can be had.
+bool spill_line(const char* line) {
+    if (!g_spill && !(g_spill = std::tmpfile())) return false;
+    if (g.spilled_lines == 0) std::rewind(g_spill);
+    const uint32_t n = static_cast<uint32_t>(std::min(std::strlen(line), size_t{kLineBytes - 1}));
+    const long at = std::ftell(g_spill);
+    if (std::fwrite(&n, sizeof n, 1, g_spill) != 1 || std::fwrite(line, 1, n, g_spill) != n) {
+        std::fseek(g_spill, at, SEEK_SET);  // the next line goes where this one failed
+        return false;
+    }
+    ++g.spilled_lines;
+    return true;
+}
+
+// The held lines (spilled ones last), numbered with the frames shown so far.
 void write_held_lines() {
     if (g.trace)
         for (int i = 0; i < g.held_lines; ++i) write_line(g_held[i]);
+    if (g.spilled_lines > 0 && g_spill) {
+        std::rewind(g_spill);
+        char line[kLineBytes];
+        uint32_t n = 0;
+        for (int i = 0; i < g.spilled_lines; ++i) {
+            if (std::fread(&n, sizeof n, 1, g_spill) != 1 || n >= kLineBytes || std::fread(line, 1, n, g_spill) != n)
+                break;
+            line[n] = '\0';
+            if (g.trace) write_line(line);
+        }
+    }
     g.held_lines = 0;
+    g.spilled_lines = 0;
 }
 
 }  // namespace
@@ -287,11 +319,14 @@ bool should_fail(const char* operation) {
 bool trace_enabled() { return g.trace != nullptr; }
 void trace(const char* line) {
     if (!g.trace) return;
-    if (!g.looping || g.in_idle || g.held_lines == kHeldLines) {  // not inside a frame (or too many)
+    if (!g.looping || g.in_idle) {  // not inside a frame
         headless::trace_line(line);
         return;
     }
-    copy_text(g_held[g.held_lines++], kLineBytes, line);
+    if (g.held_lines < kHeldLines && g.spilled_lines == 0)
+        copy_text(g_held[g.held_lines++], kLineBytes, line);
+    else if (!spill_line(line))  // no temporary file: written at once, as between frames
+        headless::trace_line(line);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // What the trace shows of message boxes, debug output and close requests: the frame
-// prefix, the C escapes in quoted texts, one "not supported" notice per thing.
+// prefix (one number for all lines of a frame, however many), the C escapes in quoted
+// texts, one "not supported" notice per thing.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -95,6 +96,25 @@ TEST_F(TraceTest, ALineCarriesTheNumberOfTheFrameItIsWrittenIn) {
               "0 debug \"starting\"\n1 debug \"drawing\"\n2 debug \"drawing\"\n"
               "2 debug \"a frame that shows nothing\"\n2 close\n");
     EXPECT_EQ(headless::frame_count(), 2u);
+}
+
+// However many lines a frame writes, all of them carry its number, in the order written.
+TEST_F(TraceTest, AFrameOfManyLinesIsNumberedAsOne) {
+    register_class();
+    create_window();
+    MSG msg;
+    std::string expected;
+    const int lines_in_frame[] = {100, 3, 300};
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        for (int i = 0; i < lines_in_frame[frame - 1]; ++i) {
+            const std::string line = "line " + std::to_string(i) + std::string(i % 7 == 0 ? 900 : 0, 'x');
+            OutputDebugStringA(line.c_str());
+            expected += std::to_string(frame) + " debug \"" + line + "\"\n";
+        }
+        show_frames(1);
+    }
+    EXPECT_EQ(trace(), expected);
 }
 
 TEST_F(TraceTest, AnUnsupportedCallSaysSoOnceAndFails) {
