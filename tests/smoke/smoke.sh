@@ -158,8 +158,8 @@ if [ "$installed" -eq 0 ]; then
         [ -f "$data/$f" ] || skip "$data/$f is missing"
     done
 fi
-for tool in xvfb-run xauth xdotool xwininfo xprop import identify convert compare; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth xdotool x11-utils imagemagick)"
+for tool in Xvfb xauth mcookie xdotool xwininfo xprop import identify convert compare; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth util-linux xdotool x11-utils imagemagick)"
 done
 [ -z "$close_tool" ] || [ -x "$close_tool" ] || skip "$close_tool is not built"
 
@@ -173,7 +173,4 @@ flags=()
 [ -n "$golden" ] && flags+=(--golden "$golden")
 [ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
 [ -n "$wm_class" ] && flags+=(--wm-class "$wm_class")
-# xvfb-run -a takes the first free display from its start number; runs started together
-# (ctest -j, other builds on the machine) would race for the same one, so each starts its
-# search at a random number.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"
+exec "$(dirname "$0")/../support/virtual_display.sh" "$0" "${flags[@]}" --inside "$exe" "$work"
