@@ -41,9 +41,10 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# No auto-repeat: a held key stays down, with no repeated release and press in between.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -r 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 export WINEPREFIX="$out/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -54,16 +55,23 @@ wineserver -w
 # "explorer /desktop=tublo,640x480" makes), and "wine tublo.exe" returns the game's exit code.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d tublo /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v tublo /d 640x480 /f >/dev/null 2>&1
+# DirectDraw through GDI rather than OpenGL: Xvfb's GL is software, slow and uneven.
+wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1
 echo "windows-check: Wine ready on $DISPLAY after $(($(date +%s) - started)) s"
+# From here every failure is a row of the table, not the end of the script.
+set +e
 
 # ---- Helpers ---------------------------------------------------------------------------------------
 # A copy of data/ with tublo.exe, the depth set to $2; $3 "nolevels" drops levels.dat.
+# Pacing is off, so the game runs one tick a frame and a loaded machine's slow frames
+# cannot lump ticks together (which moves the walk's end); Wine's frame rate then only
+# changes how soon the picture settles.
 game_dir() {
   local dir="$work/$1"
   mkdir -p "$dir"
   cp -r "$root/data/." "$dir/"
   cp "$out/tublo.exe" "$dir/"
-  sed -i "s/^pixeldepth *=.*/pixeldepth = $2/" "$dir/tublo.ini"
+  sed -i -e "s/^pixeldepth *=.*/pixeldepth = $2/" -e "s/^usetimer *=.*/usetimer = false/" "$dir/tublo.ini"
   [ "${3:-}" = nolevels ] && rm "$dir/levels.dat"
   echo "$dir"
 }
@@ -86,11 +94,19 @@ wait_window() {
   done
   return 1
 }
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
+# Holds key $1 down until command $2... succeeds (polled every 0.1 s, for at most 30 s):
+# the game polls its keys once a frame, so a press must outlast a frame however slow.
+hold_until() {
+  local key=$1 i
+  shift
+  xdotool keydown "$key"
+  for i in $(seq 300); do
+    "$@" && break
+    sleep 0.1
+  done
+  xdotool keyup "$key"
 }
+ended() { [ -s "$1/exit_code" ]; }
 # Keys go to the X window with the input focus: the game's own window (child of the desktop).
 focus_game() { xdotool windowfocus "$(find_window "Tublo v0.1 BETA")" 2>/dev/null || true; }
 # Pixels of $1 and $2 where some channel differs by more than $3, the FPS field left out.
@@ -98,25 +114,29 @@ differing() {
   local cut
   cut=$(awk -v t="$3" 'BEGIN { printf "%.4f%%", (t + 0.5) * 100 / 255 }')
   convert "$1" "$2" -fill black -draw "rectangle 0,460 127,475" -compose difference -composite \
-    -separate -evaluate-sequence max -threshold "$cut" -format "%[fx:round(mean*w*h)]" info:
+    -separate -evaluate-sequence max -threshold "$cut" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null ||
+    echo unreadable
 }
-shot() { import -window root "$1"; }
+shot() { import -window root "$1" 2>/dev/null || true; }
+# The title is gone from the screen of the game in $1 (its shot no longer matches).
+left_title() {
+  shot "$1/leaving.png"
+  [ "$(differing "$1/leaving.png" "$1/title.png" 0)" != 0 ]
+}
 
 failed=0
 rows=()
 
 # ---- Title and play at 8, 16 and 32 bits per pixel ---------------------------------------------------
-for depth in 8 16 32; do
-  tol=0
-  [ "$depth" = 16 ] && tol=1
-  dir=$(game_dir "depth$depth" "$depth")
-  printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
-
+# One run of the game in $1 (comparing within $2 per channel): sets title, play and code.
+play_once() {
+  local dir=$1 tol=$2 d k n
+  rm -f "$dir/exit_code" "$dir"/replay-play-*.png
   start_game "$dir"
   title=missing
   if wait_window "Tublo v0.1 BETA" 60; then
-    # The title is still; it counts once it has been drawn (a few seconds at most).
-    for _ in $(seq 20); do
+    # The title is still; it counts once it has been drawn (a few seconds, or 30 at most).
+    for _ in $(seq 60); do
       sleep 0.5
       shot "$dir/title.png"
       title=$(differing "$dir/title.png" "$dir/replay-title.png" "$tol")
@@ -124,46 +144,78 @@ for depth in 8 16 32; do
     done
   fi
 
-  # RIGHT is down before SPACE starts the game (the title ignores it), so every frame of the
-  # game depends only on the ticks since SPACE; after about 2 s the player has fallen into a
-  # pit and the picture is still. The number of ticks Wine ran is estimated from the clock.
-  focus_game
-  xdotool keydown Right
-  t0=$(date +%s%N)
-  hold space 0.1
-  sleep 4
-  shot "$dir/play.png"
-  ticks=$((($(date +%s%N) - t0) / 16000000))
-  xdotool keyup Right
-  lo=$((ticks > 70 ? ticks - 60 : 10))
-  hi=$((ticks + 60))
+  # SPACE starts the game and is held until the title is gone (the player stands still and
+  # has no ammunition, so it fires nothing); then RIGHT is held until the player has walked
+  # into the first pit (about 130 ticks) and the picture is still. That picture does not
+  # depend on how long the player stood first, and with pacing off (one tick a frame, see
+  # game_dir) not on Wine's frame rate: whatever the number of ticks Wine ran, it equals
+  # the replay's frames from about 130 ticks on, searched nearest-first from 200.
   {
-    printf 'step 16\npress RIGHT\nframes 2\npress SPACE\nframes 6\nrelease SPACE\nframes %d\n' $((lo - 6))
-    for k in $(seq "$lo" "$hi"); do printf 'frames 1\nshot %s/replay-play-%d.png\n' "$dir" "$k"; done
+    printf 'press SPACE\nframes 3\nrelease SPACE\nframes 10\npress RIGHT\nframes 139\n'
+    for k in $(seq 140 260); do printf 'frames 1\nshot %s/replay-play-%d.png\n' "$dir" "$k"; done
   } | "$replay" --dir "$dir" - >/dev/null
-  # The nearest replay frame first; the first with no differing pixel ends the search.
+  focus_game
+  hold_until space left_title "$dir"
+  # Wine may stall for seconds (opening the MIDI sequencer as a game starts) or draw only a
+  # few frames a second on a busy machine, so the walk is given up to 2 minutes: it ends at
+  # the first shot equal to the replay's, or once the picture has not changed for 20 s.
+  xdotool keydown Right
+  shot "$dir/play.png"
+  local same=0
+  for _ in $(seq 120); do
+    sleep 1
+    cp "$dir/play.png" "$dir/play-before.png" 2>/dev/null
+    shot "$dir/play.png"
+    [ "$(differing "$dir/play.png" "$dir/replay-play-200.png" "$tol")" = 0 ] && break
+    if [ "$(differing "$dir/play-before.png" "$dir/play.png" 0)" = 0 ]; then
+      same=$((same + 1))
+      [ $same -ge 20 ] && break
+    else
+      same=0
+    fi
+  done
+  xdotool keyup Right
   play=
   for d in $(seq 0 60); do
-    for k in $((ticks - d)) $((ticks + d)); do
+    for k in $((200 - d)) $((200 + d)); do
       [ -f "$dir/replay-play-$k.png" ] || continue
       n=$(differing "$dir/play.png" "$dir/replay-play-$k.png" "$tol")
+      [ "$n" = unreadable ] && continue
       if [ -z "$play" ] || [ "$n" -lt "$play" ]; then play=$n; fi
       [ "$n" = 0 ] && break 2
     done
   done
 
   focus_game
-  hold Escape 0.3
-  code=$(exit_code "$dir" 20)
-  rows+=("$(printf '%8s  %18s  %17s  %9s' "$depth" "$title" "${play:-none}" "$code")")
+  hold_until Escape ended "$dir"
+  code=$(exit_code "$dir" 30)
+  play=${play:-none}
+  if [ "$code" = running ]; then wineserver -k 2>/dev/null || true; fi
+}
+
+# A depth whose frames do not match gets one more run, against what a loaded machine can
+# do to the keys and the shots from outside the game.
+for depth in 8 16 32; do
+  tol=0
+  [ "$depth" = 16 ] && tol=1
+  dir=$(game_dir "depth$depth" "$depth")
+  printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
+  case_start=$(date +%s)
+  for runs in 1 2; do
+    play_once "$dir" "$tol"
+    [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] && break
+    cp "$dir/play.png" "$dir/play-run$runs.png"  # kept for a look at what differed
+  done
+  rows+=("$(printf '%8s  %18s  %17s  %9s  %4s  %4s' "$depth" "$title" "$play" "$code" "$runs" \
+    $(($(date +%s) - case_start)))")
   [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] || failed=1
-  [ "$code" = running ] && wineserver -k 2>/dev/null || true
 done
 
 # ---- A message box that must stay until it is answered -------------------------------------------
 # $1 case, $2 depth, $3 "nolevels" or "", $4 caption, $5 text. Prints the table row.
 box_case() {
-  local dir text box seen=no stays=no code
+  local dir text box seen=no stays=no code case_start
+  case_start=$(date +%s)
   dir=$(game_dir "box$2$3" "$2" "$3")
   start_game "$dir"
   for _ in $(seq 120); do
@@ -181,9 +233,10 @@ box_case() {
   done | head -1)
   [ -n "$box" ] && [ ! -s "$dir/exit_code" ] && stays=yes
   [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null
-  hold Return 0.2
-  code=$(exit_code "$dir" 20)
-  printf '%8s  %-37s  %9s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code"
+  hold_until Return ended "$dir"
+  code=$(exit_code "$dir" 30)
+  printf '%8s  %-37s  %9s  %4s  %4s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code" 1 \
+    $(($(date +%s) - case_start))
   [ "$seen" = yes ] && [ "$stays" = yes ] && [ "$code" = 0 ]
 }
 
@@ -194,7 +247,7 @@ rows+=("$row")
 
 echo
 echo "tublo.exe under Wine against tublo-replay (pixels differing outside the FPS field)"
-printf '%8s  %18s  %17s  %9s\n' depth "title px differing" "play px differing" "exit code"
+printf '%8s  %18s  %17s  %9s  %4s  %4s\n' depth "title px differing" "play px differing" "exit code" runs s
 printf '%s\n' "${rows[@]}"
 echo "windows-check: $(($(date +%s) - started)) s in all"
 if [ $failed -ne 0 ]; then

@@ -1,6 +1,7 @@
 // Frame conversion for Flip, one loop per depth over whole rows, in the widest form simd()
 // allows. 8 bits: the palette as a table, AVX2 gathers where they are the faster, else
-// eight indices per load (SSE2: colours paired in vector registers). 16 bits: eight pixels per SSE2 step,
+// eight indices per load (SSE2: colours paired in vector registers, runs of one index
+// stored without looking each up). 16 bits: eight pixels per SSE2 step,
 // each channel widened by a multiply; two 256-entry byte tables do the rest of a row. 24 bits: SSSE3
 // shuffles, else four pixels from three 32-bit words. 32 bits: a copy that clears the X bytes.
 #include "present.h"
@@ -72,13 +73,36 @@ void row_8_sse2(const uint8_t* in, int width, const uint32_t* palette, uint32_t*
         return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(palette[(v >> shift) & 0xFF])),
                                   _mm_cvtsi32_si128(static_cast<int>(palette[(v >> (shift + 8)) & 0xFF])));
     };
+    const auto eight = [&pair](uint64_t v, uint32_t* to) {
+        __m128i* o = reinterpret_cast<__m128i*>(to);
+        _mm_storeu_si128(o, _mm_unpacklo_epi64(pair(v, 0), pair(v, 16)));
+        _mm_storeu_si128(o + 1, _mm_unpacklo_epi64(pair(v, 32), pair(v, 48)));
+    };
     int x = 0;
+    // Sixteen indices at a time. Sky and plain tiles give long runs of one index; sixteen
+    // alike are one look-up stored four times.
+    for (; x + 16 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        __m128i* o = reinterpret_cast<__m128i*>(out + x);
+        // Each of the first fifteen bytes against the next.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_srli_si128(v, 1))) & 0x7FFF) == 0x7FFF) {
+            const __m128i colour = _mm_set1_epi32(static_cast<int>(palette[in[x]]));
+            _mm_storeu_si128(o, colour);
+            _mm_storeu_si128(o + 1, colour);
+            _mm_storeu_si128(o + 2, colour);
+            _mm_storeu_si128(o + 3, colour);
+            continue;
+        }
+        uint64_t low, high;
+        std::memcpy(&low, in + x, 8);
+        std::memcpy(&high, in + x + 8, 8);
+        eight(low, out + x);
+        eight(high, out + x + 8);
+    }
     for (; x + 8 <= width; x += 8) {
         uint64_t v;
         std::memcpy(&v, in + x, 8);
-        __m128i* o = reinterpret_cast<__m128i*>(out + x);
-        _mm_storeu_si128(o, _mm_unpacklo_epi64(pair(v, 0), pair(v, 16)));
-        _mm_storeu_si128(o + 1, _mm_unpacklo_epi64(pair(v, 32), pair(v, 48)));
+        eight(v, out + x);
     }
     for (; x < width; ++x) out[x] = palette[in[x]];
 }

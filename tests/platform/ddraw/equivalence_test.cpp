@@ -164,7 +164,13 @@ TEST_P(Equivalence, RandomConversionsMatchTheModel) {
         const int w = 1 + int(rng() % 130), h = 1 + int(rng() % 9);
         const int pitch = w * b + int(rng() % 3) * 4;
         std::vector<uint8_t> in(size_t(pitch) * h);  // exact size: a read past it is caught by ASan
-        for (auto& v : in) v = uint8_t(rng());
+        // Half the rounds in runs of one byte (up to 40 long), as flat scenery draws them.
+        const bool runs = round % 2 == 1;
+        for (size_t i = 0; i < in.size();) {
+            const size_t run = runs ? 1 + rng() % 40 : 1;
+            const auto v = uint8_t(rng());
+            for (size_t k = 0; k < run && i < in.size(); ++k) in[i++] = v;
+        }
         // The frame's rows may have room after them (the sdl host's texture): it stays untouched.
         const int out_w = w + int(rng() % 3) * 4;
         std::vector<uint32_t> out(size_t(out_w) * h, 0xDEADBEEF), want(size_t(out_w) * h, 0xDEADBEEF);
