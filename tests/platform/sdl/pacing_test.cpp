@@ -63,29 +63,49 @@ TEST(Pacing, SoftwareRendererIsHeldNearSixtyFramesASecond) {
     // that vsync does not wait; a game that runs free stays fast in every window.
     std::vector<double> intervals;
     intervals.reserve(kWindowIntervals);
-    int windows = 0;
-    double median = 0, longest_median = 0;
-    bool paced = false;
-    while (!paced && elapsed_ms() < kDeadlineMs) {
+    double window_ms = 0;
+    auto measure_window = [&] {  // the median interval; window_ms is the window's length
         intervals.clear();
         Clock::time_point last = Clock::now();
+        const Clock::time_point first = last;
         while (static_cast<int>(intervals.size()) < kWindowIntervals) {
             host::pump_events();
-            ASSERT_TRUE(draw_and_present()) << "no frame to draw into";
+            if (!draw_and_present()) {
+                ADD_FAILURE() << "no frame to draw into";
+                return 0.0;
+            }
             const Clock::time_point now = Clock::now();
             intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         }
-        median = median_ms(intervals);
+        window_ms = std::chrono::duration<double, std::milli>(last - first).count();
+        return median_ms(intervals);
+    };
+    int windows = 0;
+    double median = 0, longest_median = 0;
+    bool paced = false;
+    while (!paced && elapsed_ms() < kDeadlineMs) {
+        median = measure_window();
         longest_median = std::max(longest_median, median);
         ++windows;
         paced = median >= kPacedMedianMs;
     }
-    host::destroy_window();
-    std::printf("median present interval %.2f ms (window %d, %d presents each)\n", median, windows, kWindowIntervals);
     EXPECT_TRUE(paced) << "the median present interval stayed under " << kPacedMedianMs << " ms in all "
                        << windows << " windows of " << kWindowIntervals << " presents (longest median "
                        << longest_median << " ms): the game runs unpaced";
+    if (paced) {
+        // The window that found the pacing may have begun before the host took it over; the
+        // next one is all paced. Paced presents keep to a 60 Hz grid: over a window no more
+        // than 60 a second, however the single intervals shift; a loaded machine only lowers
+        // the rate.
+        median = measure_window();
+        const double rate = kWindowIntervals * 1000.0 / window_ms;
+        std::printf("median present interval %.2f ms, %.1f presents a second (after %d windows of %d)\n", median,
+                    rate, windows, kWindowIntervals);
+        EXPECT_GE(median, kPacedMedianMs) << "the game fell out of pacing";
+        EXPECT_LE(rate, 65.0) << "presents per second of a paced window";
+    }
+    host::destroy_window();
 }
 
 }  // namespace
