@@ -24,10 +24,14 @@ web="$root/platform/hosts/web"
 obj="$out/obj"
 mkdir -p "$obj" "$out/midi" "$out/npm"
 
-# npm packages, as the lock file pins them; installed again only when the lock changes.
-if ! cmp -s "$root/tools/web/package-lock.json" "$out/npm/package-lock.json"; then
+# npm packages, as the lock file pins them; installed again only when the lock changes. The
+# stamp is written only once npm ci has succeeded, so a failed install is retried next time.
+stamp="$out/npm/installed-lock.json"
+if ! cmp -s "$root/tools/web/package-lock.json" "$stamp"; then
+  rm -f "$stamp"
   cp "$root/tools/web/package.json" "$root/tools/web/package-lock.json" "$out/npm/"
   (cd "$out/npm" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$root/tools/web/package-lock.json" "$stamp"
 fi
 synth="$out/npm/node_modules/js-synthesizer"
 

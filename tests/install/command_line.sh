@@ -14,7 +14,7 @@ trap 'rm -rf "$out"' EXIT
 expect() {
     local code=$1 want_out=$2 want_err=$3
     shift 3
-    (cd "$out" && timeout 10 "$exe" "$@" >"$out/stdout" 2>"$out/stderr")
+    (cd "$out" && timeout 60 "$exe" "$@" >"$out/stdout" 2>"$out/stderr")
     local got=$?
     local got_out got_err
     got_out=$(head -n 1 "$out/stdout")

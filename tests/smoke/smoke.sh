@@ -2,7 +2,8 @@
 # Smoke test of the real game: runs `tublo` on a virtual X display (Xvfb) with SDL's dummy
 # audio, waits for the window "Tublo v0.1 BETA", photographs the title screen and checks
 # it (against the golden title frames when given, else that it is not blank), closes the
-# window as a user would and expects exit code 0 within a few seconds.
+# window as a user would and expects exit code 0. Every wait polls up to a deadline of about
+# a minute: a busy machine (a sanitizer build, a loaded CI runner) only makes it slower.
 #
 #   smoke.sh [--installed] [--golden DIR] [--close-tool PROGRAM] [--wm-class NAME]
 #            TUBLO_PROGRAM DATA_DIR WORK_DIR
@@ -64,14 +65,17 @@ if [ "${1:-}" = "--inside" ]; then
         cat "$work/tublo.log"
         fail "$*"
     }
+    # Seconds since the shell started, for the deadlines below.
+    deadline() { echo $((SECONDS + $1)); }
     window=""
-    for _ in $(seq 100); do
+    until=$(deadline 60)
+    while [ "$SECONDS" -lt "$until" ]; do
         window=$(find_window)
         [ -n "$window" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$window" ] || stop "no window titled '$title' appeared within 10 seconds"
+    [ -n "$window" ] || stop "no window titled '$title' appeared within 60 seconds"
     geometry=$(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')
     echo "window $window: $geometry"
     if [ -n "$wm_class" ]; then
@@ -82,45 +86,62 @@ if [ "${1:-}" = "--inside" ]; then
     shot="$work/title.png"
     if [ -n "$golden" ]; then
         # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred. A
-        # busy machine may take a while to the first title frame: look for up to 10 s.
+        # busy machine may take a while to the first title frame: look for up to 60 s.
         frame="$work/title-frame.png"
         if [ -d "$golden" ]; then candidates=("$golden"/title-*.png); else candidates=("$golden"); fi
         match=""
-        for _ in $(seq 20); do
+        until=$(deadline 60)
+        while [ -z "$match" ] && [ "$SECONDS" -lt "$until" ]; do
             sleep 0.5
+            kill -0 "$pid" 2>/dev/null || stop "the game ended before its title frame showed"
             import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
             convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
             for g in "${candidates[@]}"; do
                 diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
                 [ "$diff" = "0" ] && { match=$g; break; }
             done
-            [ -n "$match" ] && break
         done
-        [ -n "$match" ] || stop "the screen ($frame) did not become the title frame $golden"
+        [ -n "$match" ] || stop "the screen ($frame) did not become the title frame $golden within 60 seconds"
         echo "title screen photographed: $shot, equal to $(basename "$match")"
     else
-        sleep 1.5  # some title frames
-        import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
-        colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
+        colours=0
+        until=$(deadline 60)
+        while [ "$colours" -lt 8 ] && [ "$SECONDS" -lt "$until" ]; do
+            sleep 0.5
+            kill -0 "$pid" 2>/dev/null || stop "the game ended before its title screen showed"
+            import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
+            colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
+        done
         echo "title screen photographed: $shot ($colours colours)"
-        [ "$colours" -ge 8 ] || stop "the screen shows only $colours colours: no title screen"
+        [ "$colours" -ge 8 ] || stop "the screen shows only $colours colours after 60 seconds: no title screen"
     fi
 
     window=$(find_window)
     [ -n "$window" ] || stop "the window went away before it was closed"
-    if [ -n "$close_tool" ]; then
-        how="the window's close"
-        "$close_tool" "$window" || stop "could not send the close to window $window"
-    else
-        how="Alt+F4"
-        xdotool windowfocus --sync "$window"
-        xdotool key --clearmodifiers alt+F4
-    fi
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
+    close() {
+        if [ -n "$close_tool" ]; then
+            "$close_tool" "$window"
+        else
+            xdotool windowfocus --sync "$window" && xdotool key --clearmodifiers alt+F4
+        fi
+    }
+    how="Alt+F4"
+    [ -n "$close_tool" ] && how="the window's close"
+    close || stop "could not send $how to window $window"
+    # A loaded machine may be slow to end the game, and a key pressed while the window was
+    # still taking the focus can be lost: Alt+F4 is pressed again while the window stays.
+    # The window manager's close is sent once; the game must honour it.
+    until=$(deadline 60)
+    resend=$(deadline 10)
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
+        if [ -z "$close_tool" ] && [ "$SECONDS" -ge "$resend" ] && [ -n "$(find_window)" ]; then
+            echo "the game is still running; sending $how again"
+            close
+            resend=$(deadline 10)
+        fi
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && stop "the game was still running 5 seconds after $how"
+    kill -0 "$pid" 2>/dev/null && stop "the game was still running 60 seconds after $how"
     wait "$pid"
     code=$?
     cat "$work/tublo.log"
@@ -137,8 +158,8 @@ if [ "$installed" -eq 0 ]; then
         [ -f "$data/$f" ] || skip "$data/$f is missing"
     done
 fi
-for tool in xvfb-run xauth xdotool xwininfo xprop import identify convert compare; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth xdotool x11-utils imagemagick)"
+for tool in Xvfb xauth mcookie xdotool xwininfo xprop import identify convert compare; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages xvfb xauth util-linux xdotool x11-utils imagemagick)"
 done
 [ -z "$close_tool" ] || [ -x "$close_tool" ] || skip "$close_tool is not built"
 
@@ -152,7 +173,4 @@ flags=()
 [ -n "$golden" ] && flags+=(--golden "$golden")
 [ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
 [ -n "$wm_class" ] && flags+=(--wm-class "$wm_class")
-# xvfb-run -a takes the first free display from its start number; runs started together
-# (ctest -j, other builds on the machine) would race for the same one, so each starts its
-# search at a random number.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "${flags[@]}" --inside "$exe" "$work"
+exec "$(dirname "$0")/../support/virtual_display.sh" "$0" "${flags[@]}" --inside "$exe" "$work"

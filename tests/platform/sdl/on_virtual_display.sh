@@ -3,8 +3,8 @@
 #   on_virtual_display.sh PROGRAM [ARGS...]
 # Exits 77 (skipped) when Xvfb is missing; under CI=true a missing Xvfb is a failure.
 set -u
-if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
-    echo "SKIP: xvfb-run or xauth is not installed (Debian packages xvfb xauth)"
+if ! command -v Xvfb >/dev/null || ! command -v xauth >/dev/null || ! command -v mcookie >/dev/null; then
+    echo "SKIP: Xvfb, xauth or mcookie is not installed (Debian packages xvfb xauth util-linux)"
     [ "${CI:-}" = "true" ] && exit 1
     exit 77
 fi
@@ -12,5 +12,4 @@ export SDL_AUDIODRIVER=dummy
 # In a sanitizer build the display libraries (D-Bus, the GL driver) keep memory until exit;
 # LeakSanitizer would count it against the program. Leaks of our own are found headless.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# A random first display number: runs started together do not race for the same one.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$@"
+exec "$(dirname "$0")/../../support/virtual_display.sh" "$@"
