@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz (clang, ASan+UBSan) and runs each for SECONDS
-# (default 180), several at once (FUZZ_JOBS, default all cores), then prints a table:
-# target, execs, coverage, findings. Exit 1 when any target found something; what it found
-# is in build-fuzz/findings/<target>/ (add each such input to tests/fuzz/corpus/<target>/
-# once it is mended). Seeds: the committed corpus, plus data/, resources/, the test fixtures
-# and ../shared/testdata, copied at run time into build-fuzz/corpus/<target>/.
-# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# scripts/fuzz.sh [SECONDS] [TARGET...]: builds the libFuzzer targets of tests/fuzz (clang,
+# ASan+UBSan), runs each for SECONDS (default 180), several at once (FUZZ_JOBS, default all
+# cores), and prints target, execs, coverage, findings. Exit 1 when any target found
+# something, kept in build-fuzz/findings/<target>/ (add each to tests/fuzz/corpus/<target>/
+# once mended).
+
+# Seeds: the committed corpus, plus data/, resources/, the test fixtures and
+# ../shared/testdata, copied at run time into build-fuzz/corpus/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-180}

@@ -8,6 +8,9 @@ build=${BUILD_DIR:-$root/build-plain}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$build" -DTUBLO_SIMD=OFF -DTUBLO_BENCH=OFF -DTUBLO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target ddraw_tests gdi_tests replay_tests tublo-replay >/dev/null
+# The switch must reach the code: the plain-build check is compiled in and passes.
+"$build/tests/platform/ddraw/ddraw_tests" --gtest_list_tests | grep -q EveryFormAskedForGivesThePlainLoops ||
+  { echo "simd-off-check: TUBLO_NO_SIMD did not reach the display tests" >&2; exit 1; }
 "$build/tests/platform/ddraw/ddraw_tests" --gtest_brief=1
 "$build/tests/platform/gdi/gdi_tests" --gtest_brief=1
 "$build/tests/tools/replay/replay_tests" --gtest_brief=1

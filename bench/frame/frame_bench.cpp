@@ -1,9 +1,9 @@
-// One whole game frame, as the message loop runs it: one tick with 20 monsters, 30 bullets
-// and 30 pickups active, the full scene, the status bar, the frame-rate text and the flip
-// with its conversion to RGB, at 8, 16, 24 and 32 bits per pixel. Beside it, in the same
-// run and interleaved frame by frame: the floor (one memcpy of a 640x480x4 frame) and SDL2
-// drawing the same frame's blit list on 8-bit surfaces and converting it to ARGB. Goals:
-// x_sdl2 (our frame / SDL2's) at most 0.6 at every depth, x_floor at most 2 at 32 bits.
+// One whole game frame, as the message loop runs it (a tick with 20 monsters, 30 bullets and
+// 30 pickups, the scene, status bar, frame-rate text and the flip to RGB) at 8, 16, 24 and 32
+// bpp, interleaved with the floor (one memcpy of a 640x480x4 frame) and SDL2 drawing the same
+// blit list on 8-bit surfaces and converting it to ARGB. Goals: x_sdl2 (ours / SDL2's) at most
+// 0.6 at every depth, x_floor at most 2 at 32 bits.
+
 // The world is put back before every frame so each one does the same work.
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
-// The fuzz targets' scratch folder and window (see fuzz_support.h).
+// The fuzz targets' scratch folder and window (see fuzz_support.h): the working folder is made on
+// first use and kept to the end of the run; each window comes on a fresh headless host.
 #include "fuzz_support.h"
 
 #include <cstdlib>

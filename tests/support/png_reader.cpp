@@ -1,4 +1,5 @@
-// The tests' PNG reader over libpng's low-level interface (the simplified one applies gAMA).
+// The tests' PNG reader over libpng's low-level interface (the simplified one applies gAMA,
+// which would change the pixels the tests compare). Pixels as png_reader.h describes.
 #include "png_reader.h"
 
 #include <png.h>

@@ -1,4 +1,5 @@
-// The settings file and program start/stop for in-process runs of the game.
+// The settings file and program start/stop for in-process runs of the game (the game tests
+// and the frame benchmark), on a fresh headless host; see world_setup.h.
 #include "world_setup.h"
 
 #include <cstring>

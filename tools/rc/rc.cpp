@@ -1,11 +1,10 @@
-// tublo-rc: compiles a resource script into a C++ file defining tublo::resource_table
-// (platform/src/resource_table.h), the program's embedded resources.
+// tublo-rc SCRIPT.rc OUTPUT.cpp: compiles a resource script into a C++ file defining
+// tublo::resource_table (platform/src/resource_table.h), the program's embedded resources.
 // Reads the subset of resource-script syntax the game needs: comments, #include/#define/
-// #undef/#if/#ifdef/#ifndef/#elif/#else/#endif, and `NAME TYPE [options] "file"` with
-// TYPE BITMAP, ICON or RCDATA. Anything else is an error naming the file and line (exit 1).
-//
-//     tublo-rc SCRIPT.rc OUTPUT.cpp
-// (Built with TUBLO_RC_NO_MAIN, it is the function tublo_rc for the fuzz target.)
+// #undef/#if/#ifdef/#ifndef/#elif/#else/#endif, and `NAME TYPE [options] "file"` with TYPE
+// BITMAP, ICON or RCDATA. Anything else is an error naming the file and line (exit 1).
+
+// Built with TUBLO_RC_NO_MAIN, it is the function tublo_rc for the fuzz target.
 #include <cctype>
 #include <cstdio>
 #include <cstring>

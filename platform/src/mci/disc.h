@@ -1,10 +1,12 @@
 // The virtual audio CD: the folder `cdaudio/` (found as the game's files are) holds the disc as
-// track01.*, track02.* ... (WAV, FLAC, Ogg Vorbis: whatever libsndfile reads). Tracks are
-// numbered from 1 up to the first missing number; the disc has no lead-in, track 1 starts
-// at 00:00:00. Lengths come from the file headers (cached per file while it is unchanged);
-// a file at a rate outside 1 kHz..384 kHz, or longer than a day, counts as an unreadable
-// track (length 0). Tracks are read as they play, a piece at a time, to 44.1 kHz 16-bit
-// stereo. Used by the CD drive (drive.cpp), on the game's thread and where it decodes.
+// track01.*, track02.* ... (WAV, FLAC, Ogg Vorbis: whatever libsndfile reads), numbered from 1
+// up to the first missing number. A file at a rate outside 1 kHz..384 kHz, or longer than a
+// day, counts as an unreadable track (length 0). Used by the CD drive (drive.cpp), on the
+// game's thread and where it decodes.
+
+// The disc has no lead-in: track 1 starts at 00:00:00. Lengths come from the file headers
+// (cached per file while it is unchanged); tracks are read as they play, a piece at a time,
+// to 44.1 kHz 16-bit stereo.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,10 +1,11 @@
 // The CD drive: one per run, holding the disc and playing it into the mixer in the
 // background, independent of any open MCI device (it plays on after the device is closed,
-// up to the end of its range or a stop). A play is decoded a piece at a time into a small
-// fixed ring, a fraction of a second ahead of the mixer, by the drive's own thread; built
-// with TUBLO_NO_THREADS (set for the browser, which has one thread) the mixer's pull decodes
-// each piece as it needs it. Memory is the same whatever the tracks hold, and a play
-// returns at once. Called by the cdaudio device (cdaudio.cpp) on the game's thread.
+// up to the end of its range or a stop). Called by the cdaudio device (cdaudio.cpp) on the
+// game's thread; a play returns at once, and memory is the same whatever the tracks hold.
+
+// A play is decoded a piece at a time into a small fixed ring, a fraction of a second ahead
+// of the mixer, by the drive's own thread; built with TUBLO_NO_THREADS (the browser, which
+// has one thread) the mixer's pull decodes each piece as it needs it.
 #pragma once
 #include <atomic>
 #include <condition_variable>

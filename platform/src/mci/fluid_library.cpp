@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host.h"
+#include <windows.h>
 
 namespace tublo::mci {
 namespace {
@@ -24,7 +24,8 @@ const FluidSynth* load() {
 #else
 constexpr const char* kLibrary = "libfluidsynth.so.3";
 
-void say(const std::string& what) { host::debug_output(("FluidSynth: " + what + "\n").c_str()); }
+// Through the layer's one debug path: the host's debug output and the trace's `debug` line.
+void say(const std::string& what) { OutputDebugStringA(("FluidSynth: " + what + "\n").c_str()); }
 
 const FluidSynth* load() {
     void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);

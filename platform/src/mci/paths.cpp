@@ -1,4 +1,5 @@
-// The sequencer's SoundFont search over the system's standard folders (see paths.h).
+// The sequencer's SoundFont search over the system's standard folders (see paths.h for the
+// folders and their order); it looks only at folder listings and file types, never opens a SoundFont.
 #include "mci/paths.h"
 
 #include <dirent.h>

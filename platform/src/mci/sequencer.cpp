@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <windows.h>
+
 #include "files/resolve.h"
 #include "host.h"
 #include "mci/fluid_library.h"
@@ -29,7 +31,7 @@ void log_to_debug(int level, const char* message, void*) {
         std::string line = "FluidSynth: ";
         line += message;
         line += '\n';  // one line each on the debug output
-        host::debug_output(line.c_str());
+        OutputDebugStringA(line.c_str());  // the host's debug output and the trace alike
     }
 }
 

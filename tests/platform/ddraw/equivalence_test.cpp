@@ -225,6 +225,22 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
     }
 }
 
+#ifdef TUBLO_NO_SIMD
+#ifdef TUBLO_X86_SIMD
+#error "a build without the vector loops still compiles them in"
+#endif
+// A build with the vector loops switched off runs the plain loops whatever form is asked
+// for: the library itself must have been compiled without them, not only this test.
+TEST(PlainBuild, EveryFormAskedForGivesThePlainLoops) {
+    EXPECT_EQ(tublo::ddraw::simd(), Simd::Plain);
+    for (Simd form : {Simd::Sse2, Simd::Ssse3, Simd::Avx2}) {
+        tublo::ddraw::force_simd(form);
+        EXPECT_EQ(tublo::ddraw::simd(), Simd::Plain) << "form " << static_cast<int>(form);
+    }
+    tublo::ddraw::unforce_simd();
+}
+#endif
+
 std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Simd>>& info) {
     static const char* const forms[] = {"Plain", "Sse2", "Ssse3", "Avx2"};
     return std::to_string(std::get<0>(info.param)) + "bpp" + forms[static_cast<int>(std::get<1>(info.param))];

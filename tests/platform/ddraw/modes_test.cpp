@@ -1,4 +1,5 @@
-// Display modes, creation, injected faults and reference counts: what start-up sees.
+// Display modes, creation, injected faults and reference counts: what start-up sees, on
+// the display fixture of tests/support.
 #include <ddraw.h>
 #include <gtest/gtest.h>
 

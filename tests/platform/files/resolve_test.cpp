@@ -16,6 +16,7 @@
 #include "cd_device.h"
 #include "files/resolve.h"
 #include "fresh_start.h"
+#include "large_file_fopen.h"
 #include "headless.h"
 #include "mci/paths.h"
 #include "bmp_writer.h"
@@ -146,6 +147,10 @@ TEST_F(ResolveTest, EveryCallerFindsTheExactAndTheUpperCaseNameAndNotAMissingOne
          {"art/font.bmp", "ART\\FONT.BMP"},
          {nullptr, "art/font.bmp"}},
         {{"fopen (the WAV loaders)", read_with_fopen, kWave, "RIFF"},
+         {"tublo.wav", "tublo.wav"},
+         {"tublo.wav", "TUBLO.WAV"},
+         {nullptr, "tublo.wav"}},
+        {{"fopen under _FILE_OFFSET_BITS=64", read_with_large_file_fopen, kWave, "RIFF"},
          {"tublo.wav", "tublo.wav"},
          {"tublo.wav", "TUBLO.WAV"},
          {nullptr, "tublo.wav"}},

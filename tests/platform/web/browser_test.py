@@ -23,7 +23,8 @@ from selenium.webdriver.common.keys import Keys
 
 WEB, REPLAY, GOLDEN, DATA = [os.path.abspath(a) for a in sys.argv[1:5]] if len(sys.argv) >= 5 else [None] * 4
 # Page-side helpers: a PNG decoded by the browser (no colour conversion), the canvas, and
-# the count of pixels that differ, leaving out "FPS:" and its four digits when asked.
+# the count of pixels that differ within rows y0..y1 (all: 0..480), leaving out "FPS:"
+# and its four digits when asked.
 HELPERS = """
 window.testImage = async (url) => {
   const blob = await (await fetch(url)).blob();
@@ -33,9 +34,9 @@ window.testImage = async (url) => {
   return c.getImageData(0, 0, 640, 480).data;
 };
 window.testCanvas = () => document.getElementById("canvas").getContext("2d").getImageData(0, 0, 640, 480).data;
-window.testDiffer = (a, b, withoutFps) => {
+window.testDiffer = (a, b, withoutFps, y0, y1) => {
   let n = 0;
-  for (let y = 0; y < 480; ++y)
+  for (let y = y0; y < y1; ++y)
     for (let x = 0; x < 640; ++x) {
       if (withoutFps && y >= 460 && x < 128) continue;
       const i = 4 * (640 * y + x);
@@ -129,13 +130,14 @@ class BrowserTest(unittest.TestCase):
                 self.fail(what)
             time.sleep(0.02)
 
-    def differing(self, urls, without_fps):
+    def differing(self, urls, without_fps, rows=(0, 480)):
         """Pixels of the canvas now that differ from each PNG at `urls` (under the page)."""
         return self.driver.execute_async_script(HELPERS + """
-            const [urls, withoutFps, done] = arguments;
+            const [urls, withoutFps, y0, y1, done] = arguments;
             const frame = testCanvas().slice();
-            Promise.all(urls.map(testImage)).then((images) => done(images.map((im) => testDiffer(frame, im, withoutFps))));
-            """, urls, without_fps)
+            Promise.all(urls.map(testImage)).then((images) =>
+                done(images.map((im) => testDiffer(frame, im, withoutFps, y0, y1))));
+            """, urls, without_fps, rows[0], rows[1])
 
     def keys(self, *steps):
         """("down", KEY) / ("up", KEY) / ("pause", seconds) steps, sent together."""
@@ -198,9 +200,20 @@ class BrowserTest(unittest.TestCase):
         self.tap(Keys.SPACE)
         self.wait_for(lambda: self.call("audioPeak") > 1000, 2, "no shot was heard after SPACE with the pistol")
 
-        self.wait_for(lambda: self.differing(["test/strip/closing.png"], True) == [0], 30,
-                      "the closing message never matched the replay runner's frame")
+        # The message's two lines first, then, RIGHT let go as in the replay, the whole frame.
+        # The strip takes about 780 ticks: 13 s at 60 frames a second, but the game drops what
+        # is left of a tick at each frame, so a browser starved of frames walks slower.
+        try:
+            self.wait_for(lambda: self.differing(["test/strip/closing.png"], True, (208, 256)) == [0], 90,
+                          "the closing message never appeared")
+        except AssertionError:
+            print("frames shown %d; pixels off the closing frame: %s in its message, %s in all" %
+                  (self.call("framesShown"), self.differing(["test/strip/closing.png"], True, (208, 256)),
+                   self.differing(["test/strip/closing.png"], True)), file=sys.stderr)
+            raise
         self.keys(("up", Keys.ARROW_RIGHT))
+        self.wait_for(lambda: self.differing(["test/strip/closing.png"], True) == [0], 5,
+                      "the closing frame is not the replay runner's")
         self.keys(("down", Keys.ESCAPE))
         self.wait_for(lambda: self.driver.find_element(By.ID, "ended").is_displayed(), 5,
                       "ESC did not end the game")

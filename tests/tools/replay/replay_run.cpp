@@ -1,4 +1,5 @@
-// Helpers for the tests that drive the game through tublo-replay.
+// Helpers for the tests that drive the game through tublo-replay: the tool run in a
+// scratch copy of a game folder, and its exit code, trace, state and shots read back.
 #include "replay_run.h"
 
 #include <gtest/gtest.h>
