@@ -113,6 +113,8 @@ TEST_F(WebWavReader, RefusesWhatIsNotAReadableWav) {
         {"40-bit samples", RiffWave(fmt(1, 1, 44100, 40) + pcm)},
         {"64-bit float", RiffWave(fmt(3, 1, 44100, 64) + pcm)},
         {"fmt too short", RiffWave(RiffChunk("fmt ", le(1, 2) + le(1, 2)) + pcm)},
+        {"a frame wider than the reader's buffer (2000 channels)",
+         RiffWave(fmt(1, 2000, 44100, 32) + RiffChunk("data", std::string(16000, '\0')))},
         {"a chunk larger than the file",
          RiffWave(RiffChunk("junk", "", 0xFFFFFFF0u) + fmt(1, 1, 44100, 16) + pcm)},
     };

@@ -75,6 +75,9 @@ bool read_header(SNDFILE_tag* f, SF_INFO* info) {
             const bool pcm = tag == kFormatPcm && f->bytes_per_sample >= 1 && f->bytes_per_sample <= 4;
             if (!(pcm || (f->is_float && bits == 32)) || f->channels <= 0 || info->samplerate <= 0)
                 return false;
+            // The reader converts whole frames through its buffer: a frame wider than that
+            // (thousands of channels) could never be read, and reading would make no progress.
+            if (f->channels * f->bytes_per_sample > static_cast<int>(sizeof f->buffer)) return false;
             have_format = true;
         } else if (!std::memcmp(chunk, "data", 4)) {
             if (!have_format) return false;
