@@ -130,6 +130,19 @@ class BrowserTest(unittest.TestCase):
                 self.fail(what)
             time.sleep(0.02)
 
+    def settled(self, counter, seconds, what):
+        """Waits until the page's `counter` stays the same for 0.3 s; returns its value."""
+        end = time.monotonic() + seconds
+        value = self.call(counter)
+        while True:
+            time.sleep(0.3)
+            now = self.call(counter)
+            if now == value:
+                return now
+            if time.monotonic() > end:
+                self.fail(what)
+            value = now
+
     def differing(self, urls, without_fps, rows=(0, 480)):
         """Pixels of the canvas now that differ from each PNG at `urls` (under the page)."""
         return self.driver.execute_async_script(HELPERS + """
@@ -175,12 +188,9 @@ class BrowserTest(unittest.TestCase):
         self.assertGreater(self.call("midiPeak"), 0.01, "FluidSynth rendered no music")
         # N stops the music (FluidSynth renders the release tail, then nothing); M plays it again.
         self.tap("n")
-        time.sleep(0.5)
-        stopped = self.call("midiFramesRendered")
-        time.sleep(0.3)
-        self.assertEqual(self.call("midiFramesRendered"), stopped, "the music went on after N")
+        stopped = self.settled("midiFramesRendered", 20, "the music went on after N")
         self.tap("m")
-        self.wait_for(lambda: self.call("midiFramesRendered") > stopped, 2, "M did not start the music again")
+        self.wait_for(lambda: self.call("midiFramesRendered") > stopped, 20, "M did not start the music again")
         self.assertIn(0, differing, "no frame of the replay runner within ticks 1-130 equals the browser's; "
                       "fewest differing pixels %d" % min(differing))
 
@@ -194,11 +204,14 @@ class BrowserTest(unittest.TestCase):
         self.open("?levels=test/strip.dat&ini=test/quiet.ini")
         time.sleep(0.2)
         self.keys(("down", Keys.SPACE), ("up", Keys.SPACE), ("down", Keys.ARROW_RIGHT))
-        time.sleep(1.2)  # past the pistol
+        # Past the pistol: the replay fires after 70 ticks. Each frame the page shows runs at
+        # least one tick, so 80 frames are enough however slowly the browser draws.
+        walking_from = self.call("framesShown")
+        self.wait_for(lambda: self.call("framesShown") >= walking_from + 80, 60, "the walk to the pistol stalled")
         self.assertTrue(self.call("audioRunning"), "Web Audio did not start on the key press")
         self.assertEqual(self.call("audioPeak"), 0, "walking on the quiet strip made a sound")
         self.tap(Keys.SPACE)
-        self.wait_for(lambda: self.call("audioPeak") > 1000, 2, "no shot was heard after SPACE with the pistol")
+        self.wait_for(lambda: self.call("audioPeak") > 1000, 20, "no shot was heard after SPACE with the pistol")
 
         # The message's two lines first, then, RIGHT let go as in the replay, the whole frame.
         # The strip takes about 780 ticks: 13 s at 60 frames a second, but the game drops what
