@@ -51,7 +51,10 @@ case $mode in
     --deb)
         command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
         dpkg-deb -x "$package" "$work/root" || exit 1
-        prefix=$work/root/usr bindir=games
+        # The package's prefix is wherever it put the game (under games/, as Debian's games are).
+        game=$(find "$work/root" -path '*/games/tublo' -type f -print -quit)
+        [ -n "$game" ] || { echo "FAIL: the package holds no games/tublo"; exit 1; }
+        prefix=$(dirname "$(dirname "$game")") bindir=games
         ;;
     *)
         echo "usage: install_check.sh --cmake BUILD_DIR WORK_DIR | --deb PACKAGE BUILD_DIR WORK_DIR"
