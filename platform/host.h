@@ -47,12 +47,23 @@ struct FrameBuffer {
     uint32_t* pixels;
     std::ptrdiff_t pitch;  // bytes from one row to the next: a multiple of 4, at least 640 * 4
 };
-// Flip calls these once per frame, in this order and with nothing between them:
-// frame_buffer() hands out the frame, the layer writes every pixel of it, present() shows
-// it. What the frame holds when handed out is undefined (not necessarily the last picture).
+// Flip calls these once per frame (unless it presents a page, below), in this order and
+// with nothing between them: frame_buffer() hands out the frame, the layer writes every
+// pixel of it, present() shows it. What the frame holds when handed out is undefined (not necessarily the last picture).
 // The sdl host waits for the display's vertical refresh in present(); that paces the game.
 FrameBuffer frame_buffer();
 void present();
+// At 32 bits the pages of the layer's flipping chain already hold the picture, as
+// 0x??RRGGBB (top bytes as drawn). A host that can show such a page where it lies says so
+// with shows_pages() (headless: yes; sdl and web: no, they copy into a texture or canvas
+// anyway). Flip then hands over the page it has just made the front one with present_page,
+// in place of frame_buffer() and present(), and copies nothing. The host ignores the top
+// bytes. The page stays as it is until the next present of either kind, or until
+// page_leaving(pixels) says the layer is about to write into it or free it; the host then
+// keeps a copy of what it shows.
+bool shows_pages();
+void present_page(const uint32_t* pixels, std::ptrdiff_t pitch);
+void page_leaving(const uint32_t* pixels);
 
 // Reads the machine's events and key states; called by the layer's message functions.
 void pump_events();

@@ -3,6 +3,10 @@
 // bpp, interleaved with the floor (one memcpy of a 640x480x4 frame) and SDL2 drawing the same
 // blit list on 8-bit surfaces and converting it to ARGB. Goals: x_sdl2 (ours / SDL2's) at most
 // 0.6 at every depth, x_floor at most 2 at 32 bits.
+//
+// At 32 bits the headless host shows the front page where it lies (page:1), so that frame is
+// the drawing alone. page:0 converts it into the host's frame as the sdl and web hosts have
+// it done (one X-clearing copy), for comparison; bench/sdl_present times the sdl host's side.
 
 // The world is put back before every frame so each one does the same work.
 #include <SDL.h>
@@ -287,6 +291,7 @@ void BM_GameFrame(benchmark::State& state) {
         state.SkipWithError("start-up failed");
         return;
     }
+    headless::set_pages_in_place(state.range(1) != 0);
     static std::vector<uint32_t> floor_in(640 * 480, 0x123456), floor_out(640 * 480);
     World start;
     Save(start);
@@ -322,11 +327,12 @@ void BM_GameFrame(benchmark::State& state) {
 
 BENCHMARK(BM_GameFrame)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
-    ->ArgName("bpp")
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(24)
-    ->Arg(32)
+    ->ArgNames({"bpp", "page"})
+    ->Args({8, 1})
+    ->Args({16, 1})
+    ->Args({24, 1})
+    ->Args({32, 1})
+    ->Args({32, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

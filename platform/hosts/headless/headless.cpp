@@ -37,6 +37,8 @@ struct State {
     uint32_t audio_tenths;  // tenths of a sample frame owed to the next advance
     uint64_t frames;        // frames presented (Flip) since reset()
     bool presented;
+    const uint32_t* page;  // the layer's page shown in place (32 bits), not yet in g_frame
+    std::ptrdiff_t page_pitch;
     bool looping;    // the program has looked at its messages: start-up is over
     bool in_idle;    // the driver's idle hook is running (between two frames)
     int held_lines;  // trace lines of the frame under way, waiting for its present
@@ -46,6 +48,7 @@ struct State {
     bool audio_enabled;
     bool audio_realtime;  // pulls behave as a real-time output's: sources never wait
     bool capture_on;
+    bool copy_pages;  // set_pages_in_place(false): 32-bit frames are converted as elsewhere
     host::MixFunction mix;
     void* mix_user;
     std::FILE* trace;
@@ -132,6 +135,18 @@ void write_held_lines() {
     g.spilled_lines = 0;
 }
 
+// The page shown in place becomes the captured frame, top bytes cleared.
+void keep_page() {
+    if (!g.page) return;
+    const auto* row = reinterpret_cast<const uint8_t*>(g.page);
+    for (int y = 0; y < kHeight; ++y, row += g.page_pitch) {
+        const auto* in = reinterpret_cast<const uint32_t*>(row);
+        uint32_t* out = g_frame + y * kWidth;
+        for (int x = 0; x < kWidth; ++x) out[x] = in[x] & 0x00FFFFFF;
+    }
+    g.page = nullptr;
+}
+
 }  // namespace
 
 // ---- The driver ------------------------------------------------------------------------------
@@ -188,7 +203,10 @@ void set_idle_hook(void (*hook)(void* user), void* user) {
 }
 
 uint64_t frame_count() { return g.frames; }
-const uint32_t* last_frame() { return g.presented ? g_frame : nullptr; }
+const uint32_t* last_frame() {
+    keep_page();
+    return g.presented ? g_frame : nullptr;
+}
 bool cursor_visible() { return g.cursor; }
 int message_box_count() { return g.message_boxes; }
 std::string last_message_box() { return g.last_box; }
@@ -208,6 +226,7 @@ void lose_surfaces() {
 void set_audio_enabled(bool on) { g.audio_enabled = on; }
 void set_audio_capture(bool on) { g.capture_on = on; }
 void set_audio_realtime(bool on) { g.audio_realtime = on; }
+void set_pages_in_place(bool on) { g.copy_pages = !on; }
 const std::vector<int16_t>& captured_audio() { return capture(); }
 
 void set_trace(std::FILE* out) {
@@ -253,9 +272,22 @@ void show_cursor(bool visible) { g.cursor = visible; }
 FrameBuffer frame_buffer() { return {g_frame, kWidth * 4}; }
 // A present ends a frame: that is where the headless host counts one, whatever loop runs.
 void present() {
+    g.page = nullptr;
     g.presented = true;
     ++g.frames;
     write_held_lines();
+}
+
+// A 32-bit page is kept where it lies and copied into the captured frame only when the
+// driver looks at it or the layer is about to change it: most frames are never looked at.
+bool shows_pages() { return !g.copy_pages; }
+void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
+    present();
+    g.page = pixels;
+    g.page_pitch = pitch;
+}
+void page_leaving(const uint32_t* pixels) {
+    if (g.page == pixels) keep_page();
 }
 
 void pump_events() {

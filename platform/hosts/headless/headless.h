@@ -60,6 +60,9 @@ const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
 // its data (as on sdl's audio thread); off (the default): sources may wait, so what is
 // mixed does not depend on how fast other threads run.
 void set_audio_realtime(bool on);
+// On (the default): 32-bit pages are shown where they lie (host::shows_pages); off: every
+// frame is converted into the host's frame, as on the sdl and web hosts (for benchmarks).
+void set_pages_in_place(bool on);
 
 // ---- The trace ---------------------------------------------------------------------------------
 // Trace lines go to `out` as "<frame> <line>\n"; null switches it off. <frame> is 0 during

@@ -46,4 +46,9 @@ FrameBuffer frame_buffer() {
     return {static_cast<uint32_t*>(pixels), pitch};
 }
 
+// Every frame goes into the streaming texture, so the layer's pages are never shown in place.
+bool shows_pages() { return false; }
+void present_page(const uint32_t*, std::ptrdiff_t) {}
+void page_leaving(const uint32_t*) {}
+
 }  // namespace host

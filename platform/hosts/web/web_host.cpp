@@ -134,6 +134,11 @@ void present() {
     state.presented = true;
 }
 
+// The canvas wants R, G, B, A bytes: every frame is converted, never shown in place.
+bool shows_pages() { return false; }
+void present_page(const uint32_t*, std::ptrdiff_t) {}
+void page_leaving(const uint32_t*) {}
+
 void pump_events() { js_read_keys(state.keys); }
 
 // A frame that shows nothing (a failed flip) must still give the page its turn, or the

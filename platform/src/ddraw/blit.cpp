@@ -11,8 +11,7 @@
 #include "surface.h"
 
 #ifdef TUBLO_X86_SIMD
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace tublo::ddraw {
@@ -79,8 +78,10 @@ struct Rows {
     __attribute__((always_inline)) void ahead(int i) const {
         if (i + kAhead < h) prefetch(i + kAhead);
     }
+    // Always inlined, so that a row given by a function of a wider instruction set is
+    // inlined too.
     template <class Row>
-    void each(Row row) const {
+    __attribute__((always_inline)) void each(Row row) const {
         start();
         const uint8_t* from = in;
         uint8_t* to = out;
@@ -171,6 +172,47 @@ __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int 
         if (j < w) keyed_step_24<4>(from + 3 * w - 16, to + 3 * w - 16, vkey);
     }
 }
+
+// Opaque rows of 32 bytes or more, 32 bytes a step, the last step ending with the row
+// (overlapping the one before it).
+__attribute__((target("avx2"))) void opaque_rows_avx2(const Rows& rows) {
+    const size_t n = rows.row_bytes;
+    rows.each([n](const uint8_t* from, uint8_t* to) __attribute__((target("avx2"))) {
+        const auto copy32 = [](uint8_t* out, const uint8_t* in) __attribute__((target("avx2"))) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+        };
+        size_t j = 0;
+        for (; j + 32 <= n; j += 32) copy32(to + j, from + j);
+        if (j < n) copy32(to + n - 32, from + n - 32);
+    });
+}
+
+// As keyed_row, 32 bytes a step; the rest of a row (under 32 bytes) by keyed_row.
+template <int Bytes>
+__attribute__((target("avx2"))) void keyed_rows_avx2(const Rows& rows, int w, uint32_t key, uint32_t mask) {
+    const __m256i vkey = Bytes == 1   ? _mm256_set1_epi8(static_cast<char>(key))
+                         : Bytes == 2 ? _mm256_set1_epi16(static_cast<short>(key))
+                                      : _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i vmask = _mm256_set1_epi32(static_cast<int>(mask));
+    constexpr int kLanes = 32 / Bytes;
+    rows.each([=](const uint8_t* in, uint8_t* out) __attribute__((target("avx2"))) {
+        int j = 0;
+        for (; j + kLanes <= w; j += kLanes) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j * Bytes));
+            __m256i* o = reinterpret_cast<__m256i*>(out + j * Bytes);
+            __m256i keep;
+            if constexpr (Bytes == 1)
+                keep = _mm256_cmpeq_epi8(s, vkey);
+            else if constexpr (Bytes == 2)
+                keep = _mm256_cmpeq_epi16(s, vkey);
+            else
+                keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, vmask), vkey);
+            _mm256_storeu_si256(o, _mm256_blendv_epi8(s, _mm256_loadu_si256(o), keep));
+        }
+        if (j < w) keyed_row<Bytes>(in + j * Bytes, out + j * Bytes, w - j, key, mask);
+    });
+}
 #else
 // Never called (simd() is Plain without the vector forms); keeps copy_rect's one shape.
 template <int Bytes>
@@ -210,6 +252,7 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurfac
 
     const bool keyed = (dwTrans & DDBLTFAST_SRCCOLORKEY) != 0;
     if (keyed && !source.has_source_key_) return DDERR_NOCOLORKEY;
+    page_leaving();
     copy_rect(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
               keyed);
     return DD_OK;
@@ -255,7 +298,11 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
     const Rows rows{in, source.pitch_, out, pitch_, h, row_bytes};
     const Simd level = simd();
     if (!keyed) {
-        // Screen-wide 32-bit rows (the scenery) are long enough for the library's copy.
+        // AVX2 moves rows of 32 bytes and more itself; without it 32-bit rows (128 bytes per
+        // tile row) are long enough for the library's copy.
+#ifdef TUBLO_X86_SIMD
+        if (level >= Simd::Avx2 && bytes_ >= 2 && row_bytes >= 32) return opaque_rows_avx2(rows);
+#endif
         if (bytes_ == 4 || level == Simd::Plain)
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, row_bytes); });
         else
@@ -274,6 +321,18 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
                 return keyed_rows_plain<4>(rows, w, key, mask);
         }
     }
+#ifdef TUBLO_X86_SIMD
+    if (level >= Simd::Avx2 && (bytes_ == 2 || bytes_ == 4)) {
+        switch (bytes_) {
+            case 1:
+                return keyed_rows_avx2<1>(rows, w, key, mask);
+            case 2:
+                return keyed_rows_avx2<2>(rows, w, key, mask);
+            default:
+                return keyed_rows_avx2<4>(rows, w, key, mask);
+        }
+    }
+#endif
     switch (bytes_) {
         case 1:
             rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<1>(from, to, w, key, mask); });

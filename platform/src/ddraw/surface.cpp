@@ -49,6 +49,7 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
 }
 
 Surface::~Surface() {
+    page_leaving();
     if (dc_) gdi::close_surface_dc(dc_);
     if (palette_) palette_->Release();
     if (back_) {
@@ -123,6 +124,7 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD,
     if (!lpDDSurfaceDesc || lpDDSurfaceDesc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     if (lost_) return DDERR_SURFACELOST;
     if (busy()) return DDERR_SURFACEBUSY;
+    page_leaving();
     RECT r{0, 0, width_, height_};
     if (lpDestRect) {
         r = *lpDestRect;
@@ -148,6 +150,7 @@ HRESULT Surface::GetDC(HDC* lphDC) {
     *lphDC = nullptr;
     if (lost_) return DDERR_SURFACELOST;
     if (busy()) return DDERR_SURFACEBUSY;
+    page_leaving();
     dc_ = gdi::open_surface_dc(gdi::SurfacePixels{pixels_.data(), pitch_, width_, height_, bpp_});
     if (!dc_) return DDERR_OUTOFMEMORY;
     *lphDC = dc_;
@@ -215,6 +218,12 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS lpDDSCaps, LPDIRECTDRAWSURFACE* lp
     return DD_OK;
 }
 
+void Surface::page_leaving() {
+    if (!shown_in_place_) return;
+    host::page_leaving(reinterpret_cast<const uint32_t*>(pixels_.data()));
+    shown_in_place_ = false;
+}
+
 HRESULT Surface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 
 void Surface::fill_lost_pattern() {
@@ -243,6 +252,7 @@ HRESULT Surface::Restore() {
     // Restoring a primary restores the whole flipping chain.
     for (Surface* s : {this, back_}) {
         if (!s || !s->lost_) continue;
+        s->page_leaving();
         s->fill_lost_pattern();
         s->lost_ = false;
     }
@@ -254,6 +264,14 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD) {
     if (lpDDSurfaceTargetOverride && lpDDSurfaceTargetOverride != back_) return DDERR_INVALIDPARAMS;
     if (lost_ || back_->lost_) return DDERR_SURFACELOST;
     if (busy() || back_->busy()) return DDERR_SURFACEBUSY;
+    if (bpp_ == 32 && host::shows_pages()) {
+        // The back buffer already holds the picture in the host's format: the pages trade
+        // places and the host shows the new front one where it lies.
+        pixels_.swap(back_->pixels_);
+        host::present_page(reinterpret_cast<const uint32_t*>(pixels_.data()), pitch_);
+        shown_in_place_ = true;
+        return DD_OK;
+    }
     const uint32_t* palette = palette_ ? palette_->table().colors : gdi::default_palette().colors;
     // Straight into the host's frame: one pass over the pixels, no copy of our own.
     const host::FrameBuffer frame = host::frame_buffer();

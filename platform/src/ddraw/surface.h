@@ -9,6 +9,7 @@
 
 #include <ddraw.h>
 
+
 namespace tublo::ddraw {
 
 class Palette;
@@ -55,6 +56,9 @@ private:
     DWORD caps() const;
     void describe(DDSURFACEDESC& desc) const;
     void fill_lost_pattern();
+    // A primary whose pixels the host shows in place (32 bits) lets the host copy them
+    // before they are written or freed.
+    void page_leaving();
     // BltFast's copy of the checked w x h source rectangle at (left, top) to (x, y).
     void copy_rect(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed);
 
@@ -74,6 +78,7 @@ private:
     DDCOLORKEY source_key_{};
     Palette* palette_ = nullptr;
     Surface* back_ = nullptr;  // primary only: owned, dies with it
+    bool shown_in_place_ = false;  // primary only: the host shows these pixels where they lie
 };
 
 }  // namespace tublo::ddraw

@@ -1,8 +1,10 @@
 // Flip: the back buffer reaches the host as the same RGB picture at every depth, the
-// buffers trade places, and the 16-bit conversion agrees with the 565 rule for every value.
+// buffers trade places, a 32-bit page shown in place keeps its picture when the layer then
+// writes into it, and the 16-bit conversion agrees with the 565 rule for every value.
 #include <ddraw.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "ddraw/pixel_format.h"
@@ -17,6 +19,14 @@ using tublo_test::kExactColours;
 
 // The test picture: 80x60 blocks of the eight exact colours, shifted on every block row.
 int colour_at(int x, int y) { return (x / 80 + y / 60) % 8; }
+
+// How many pixels of a 640x480 frame differ from the test picture.
+int pixels_off_the_picture(const uint32_t* frame) {
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) wrong += frame[y * 640 + x] != kExactColours[colour_at(x, y)];
+    return wrong;
+}
 
 class FlipTest : public DisplayTest {
 protected:
@@ -46,10 +56,7 @@ TEST_F(FlipTest, EveryDepthPresentsTheSameRgbPicture) {
         ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
         const uint32_t* frame = headless::last_frame();
         ASSERT_NE(frame, nullptr);
-        int wrong = 0;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) wrong += frame[y * 640 + x] != kExactColours[colour_at(x, y)];
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(pixels_off_the_picture(frame), 0);
     }
 }
 
@@ -63,6 +70,49 @@ TEST_F(FlipTest, FrontAndBackTradePlaces) {
     EXPECT_EQ(headless::last_frame()[0], 0xFF0000u);
     EXPECT_EQ(read_value(back, 639, 479), 0x0000FFu);  // the picture shown before
     EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
+}
+
+// At 32 bits the headless host shows the front page where it lies; whatever then writes
+// into that page or frees it, the host still shows the picture that was flipped, with its
+// top bytes cleared.
+TEST_F(FlipTest, APageShownInPlaceKeepsThePictureFlipped) {
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"Lock", [this] { fill(primary, 0x00FF00); }},
+        {"BltFast", [this] {
+             LPDIRECTDRAWSURFACE sheet = make_surface(64, 64);
+             fill(sheet, 0x00FF00);
+             RECT r{0, 0, 64, 64};
+             ASSERT_EQ(primary->BltFast(0, 0, sheet, &r, DDBLTFAST_NOCOLORKEY), DD_OK);
+         }},
+        {"GetDC", [this] {
+             HDC dc = nullptr;
+             ASSERT_EQ(primary->GetDC(&dc), DD_OK);
+             SetPixel(dc, 0, 0, RGB(0, 255, 0));
+             ASSERT_EQ(primary->ReleaseDC(dc), DD_OK);
+         }},
+        {"Restore", [this] {
+             headless::lose_surfaces();
+             ASSERT_EQ(primary->Restore(), DD_OK);  // refills the page with the lost pattern
+         }},
+        {"Release", [this] {
+             close_display();
+             // Memory of the same size, likely where the pages were (ASan sees any read of them).
+             std::vector<uint32_t> scribble(640 * 480 * 2, 0x00FF00);
+             EXPECT_EQ(scribble.back(), 0x00FF00u);
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        close_display();
+        ASSERT_TRUE(open_display(32));
+        draw_picture();
+        write_value(back, 7, 3, 0xAB000000u | kExactColours[colour_at(7, 3)]);  // a stray top byte
+        ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+        write();
+        const uint32_t* frame = headless::last_frame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(pixels_off_the_picture(frame), 0);
+    }
 }
 
 TEST_F(FlipTest, EightBitsWithoutAPaletteShowTheDefaultColourCube) {
