@@ -152,7 +152,36 @@ __attribute__((target("ssse3"), always_inline)) inline void keyed_step_24(const 
     std::memcpy(out + Skip + 8, &last, 4);
 }
 
-// The rows of a keyed copy at 24 bits, four pixels a step. A row's last four pixels are
+// Sixteen 24-bit pixels (48 bytes) of a keyed copy at once, with whole 16-byte stores: the
+// three source vectors are spread into four of 32-bit lanes to compare with the key (as the
+// frame conversion spreads them), and the four verdicts are shuffled back onto the 48 bytes,
+// byte b taking the verdict of pixel b / 3.
+__attribute__((target("ssse3"), always_inline)) inline void keyed_block_24(const uint8_t* in, uint8_t* out,
+                                                                          __m128i key) {
+    const __m128i expand = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i expand_last = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m128i* from = reinterpret_cast<const __m128i*>(in);
+    const __m128i s0 = _mm_loadu_si128(from), s1 = _mm_loadu_si128(from + 1), s2 = _mm_loadu_si128(from + 2);
+    const __m128i k0 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s0, expand), key);                        // pixels 0-3
+    const __m128i k1 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s1, s0, 12), expand), key);  // 4-7
+    const __m128i k2 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s2, s1, 8), expand), key);   // 8-11
+    const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s2, expand_last), key);                    // 12-15
+    const auto onto = [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) __attribute__((target("ssse3"))) {
+        return _mm_or_si128(_mm_shuffle_epi8(a, a_bytes), _mm_shuffle_epi8(b, b_bytes));
+    };
+    const __m128i keep0 = onto(k0, _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1),  //
+                               k1, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 4));
+    const __m128i keep1 = onto(k1, _mm_setr_epi8(4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1),  //
+                               k2, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8));
+    const __m128i keep2 = onto(k2, _mm_setr_epi8(8, 12, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),  //
+                               k3, _mm_setr_epi8(-1, -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12));
+    __m128i* to = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(to, select(keep0, _mm_loadu_si128(to), s0));
+    _mm_storeu_si128(to + 1, select(keep1, _mm_loadu_si128(to + 1), s1));
+    _mm_storeu_si128(to + 2, select(keep2, _mm_loadu_si128(to + 2), s2));
+}
+
+// The rows of a keyed copy at 24 bits, sixteen pixels a step, then four. A row's last four pixels are
 // one more step that ends with the row (a 16-byte load never reaches past it); where that
 // step covers pixels already drawn it draws them again the same way.
 __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int w, uint32_t key) {
@@ -167,6 +196,7 @@ __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int 
             continue;
         }
         int j = 0;
+        for (; j + 16 <= w; j += 16) keyed_block_24(from + 3 * j, to + 3 * j, vkey);
         for (; j + 6 <= w; j += 4) keyed_step_24<0>(from + 3 * j, to + 3 * j, vkey);
         for (; j < w - 4; ++j) keyed_pixel<3>(from + 3 * j, to + 3 * j, key, 0x00FFFFFF);  // at most one
         if (j < w) keyed_step_24<4>(from + 3 * w - 16, to + 3 * w - 16, vkey);
