@@ -1,7 +1,8 @@
 // The display's fast paths against a plain per-pixel model of the same rules, with each
 // vector form in turn (plain, SSE2, SSSE3, AVX2): random BltFast calls (every depth, odd
 // sizes, copies within one surface, keys with stray top bits), random frame conversions
-// into exact-size buffers with padded rows, and Flips with and without the 32-bit X byte set.
+// into exact-size buffers with padded rows, and Flips with and without the 32-bit X byte set
+// (at 32 bits both with the page shown in place and converted into the host's frame).
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -216,6 +217,7 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
             }
         std::vector<uint8_t> before(p, p + size_t(pitch) * 480);
         back->Unlock(nullptr);
+        headless::set_pages_in_place(round % 2 == 0);  // odd rounds as on the sdl and web hosts
         ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
         ASSERT_EQ(std::memcmp(headless::last_frame(), want.data(), want.size() * 4), 0) << round;
         // The shown buffer keeps exactly what was drawn, X bytes included.
