@@ -13,7 +13,7 @@ seconds=${1:-180}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(level settings bmp ico wav soundpack cd mci midi rc aud)
+all_targets=(level settings bmp ico wav soundpack cd mci midi rc aud webwav)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -31,7 +31,7 @@ seeds_for() {
     settings) echo "$root/data/tublo.ini" ;;
     bmp) echo "$root"/resources/*.bmp "$fixtures/tiny.bmp" "$shared"/bmpsuite/[gbq]/*.bmp ;;
     ico) echo "$root/resources/tublo.ico" "$fixtures/tiny.ico" ;;
-    wav | cd) echo "$root/data/tublo.wav" ;;
+    wav | cd | webwav) echo "$root/data/tublo.wav" ;;
     soundpack | aud) echo "$root/data/tublo.aud" ;;
     midi) echo "$root/data/TUBLO.MID" ;;
     rc) echo "$root/resources/tublo.rc" "$fixtures/fixture.rc" ;;

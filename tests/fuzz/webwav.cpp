@@ -1,0 +1,63 @@
+// libFuzzer target: the input is a WAV file, opened by the browser build's own reader
+// (platform/hosts/web/shim/sndfile_wav.cpp) as the CD drive opens a track, then read whole
+// in pieces, sought to a few places the input's last bytes choose, and read again. Built
+// alone: the native build links the real libsndfile, whose names the reader shares.
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string g_path;  // the input's file: made on the first call, removed at exit
+void remove_input() { std::remove(g_path.c_str()); }
+
+const std::string& write_input(const uint8_t* data, size_t size) {
+    if (g_path.empty()) {
+        const char* dir = std::getenv("TMPDIR");
+        std::string p = std::string(dir && *dir ? dir : "/tmp") + "/tublo-fuzz-webwav-XXXXXX";
+        const int fd = mkstemp(p.data());
+        if (fd < 0) std::abort();
+        close(fd);
+        g_path = p;
+        std::atexit(remove_input);
+    }
+    std::FILE* f = std::fopen(g_path.c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+    return g_path;
+}
+
+// Reads up to `frames` frames in pieces of 256; the count read, never more than asked.
+sf_count_t read_frames(SNDFILE* file, int channels, sf_count_t frames) {
+    std::vector<float> piece(static_cast<size_t>(channels) * 256);
+    sf_count_t total = 0;
+    while (total < frames) {
+        const sf_count_t got = sf_readf_float(file, piece.data(), 256);
+        if (got < 0 || got > 256) std::abort();
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(write_input(data, size).c_str(), SFM_READ, &info);
+    if (!file) return 0;
+    if (info.channels <= 0 || info.frames < 0) std::abort();
+    // Every frame the header promises is there to read (the data chunk is cut to the file).
+    if (read_frames(file, info.channels, info.frames + 1) != info.frames) std::abort();
+    const uint8_t choice = size > 0 ? data[size - 1] : 0;
+    for (const sf_count_t to : {sf_count_t(0), info.frames / 2, info.frames, sf_count_t(choice), -sf_count_t(choice) - 1}) {
+        const sf_count_t at = sf_seek(file, to, SEEK_SET);
+        if (at >= 0 && (at != to || read_frames(file, info.channels, info.frames) != info.frames - to)) std::abort();
+    }
+    sf_close(file);
+    return 0;
+}
