@@ -226,7 +226,7 @@ box_case() {
   # The box is a window of its own on the desktop; it is still there, and the game still
   # running, a few seconds later.
   sleep 3
-  shot "$dir/box.png"
+  shot "$dir/box.png"  # for a look when the case fails; the text above is what is checked
   box=$(xdotool search --name "^$4\$" 2>/dev/null | while read -r w; do
     w_width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
     [ "$w_width" -lt 640 ] && echo "$w"
