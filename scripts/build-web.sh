@@ -91,8 +91,12 @@ cp "$web/tublo.html" "$out/tublo.html"
 # MIDI: fetched by the page only when the game opens the sequencer.
 cp "$synth/externals/libfluidsynth-2.4.6.js" "$out/midi/libfluidsynth.js"
 cp "$synth/dist/js-synthesizer.min.js" "$out/midi/"
-cp "$synth/externals/LICENSE.fluidsynth.txt" "$synth/LICENSE" "$out/midi/" 2>/dev/null || true
+# Each comes with its licence: FluidSynth's and js-synthesizer's, and the SoundFont's terms
+# as Debian ships them.
+cp "$synth/externals/LICENSE.fluidsynth.txt" "$out/midi/fluidsynth.LICENSE"
+cp "$synth/LICENSE" "$out/midi/js-synthesizer.LICENSE"
 cp "$soundfont" "$out/midi/TimGM6mb.sf2"
+cp /usr/share/doc/timgm6mb-soundfont/copyright "$out/midi/TimGM6mb.copyright"
 
 size() { printf '%-24s %9d bytes  %9d gzipped\n' "$1" "$(stat -c %s "$out/$1")" "$(gzip -9c "$out/$1" | wc -c)"; }
 echo "Tublo for the browser in $out:"
