@@ -2,9 +2,10 @@
 # The real tublo program's answers to --version, --help and bad command lines: what it
 # prints where, and its exit code. No display is given, so a game that started anyway
 # would say it cannot open a window, which the exact stderr checks would catch.
-#   command_line.sh TUBLO_PROGRAM
+#   command_line.sh TUBLO_PROGRAM VERSION
 set -u
 exe=$1
+version=$2
 failures=0
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 out=$(mktemp -d)
@@ -33,8 +34,8 @@ expect() {
 }
 
 usage="usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--version] [--help]"
-expect 0 "Tublo 0.1" "" --version
-expect 0 "Tublo 0.1" "" --window --version
+expect 0 "Tublo $version" "" --version
+expect 0 "Tublo $version" "" --window --version
 expect 0 "$usage" "" --help
 expect 2 "" "tublo: unknown option --bogus" --bogus
 expect 2 "" "tublo: unknown option --bogus" --bogus --version

@@ -19,7 +19,6 @@ struct StartOptions {
 };
 
 constexpr int kMaxScale = 16;
-constexpr const char* kVersionLine = "Tublo 0.1";
 extern const char kUsage[];
 
 // Reads argv[1..argc-1]. An unknown option, a missing or bad value, or two options that

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     StartOptions options = tublo::win32::parse_command_line(argc, argv);
     switch (options.action) {
         case StartOptions::Action::Version:
-            std::printf("%s\n", tublo::win32::kVersionLine);
+            std::printf("Tublo %s\n", TUBLO_VERSION);  // the project's version, from CMake
             return 0;
         case StartOptions::Action::Help:
             std::fputs(tublo::win32::kUsage, stdout);
