@@ -50,7 +50,10 @@ c++ -O1 -std=c++17 -o "$obj/tublo-rc" "$root/tools/rc/rc.cpp"
 sources=("$obj/resource_table.cpp")
 while IFS= read -r f; do sources+=("$f"); done < <(
   find "$root/game" "$root/platform/src" "$web" -name '*.cpp' | sort)
-flags=(-O2 -std=c++17 -Wall -Wextra -Werror
+# The version, as the desktop build has it from CMake's project().
+version=$(sed -n 's/^project(tublo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "build-web.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
+flags=(-O2 -std=c++17 -Wall -Wextra -Werror -DTUBLO_VERSION=\"$version\"
        -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src")
 objects=()
 todo=()
