@@ -54,13 +54,13 @@ struct FrameBuffer {
 FrameBuffer frame_buffer();
 void present();
 // At 32 bits the pages of the layer's flipping chain already hold the picture, as
-// 0x??RRGGBB (top bytes as drawn). A host that can show such a page where it lies says so
-// with shows_pages() (headless: yes; sdl and web: no, they copy into a texture or canvas
-// anyway). Flip then hands over the page it has just made the front one with present_page,
-// in place of frame_buffer() and present(), and copies nothing. The host ignores the top
-// bytes. The page stays as it is until the next present of either kind, or until
-// page_leaving(pixels) says the layer is about to write into it or free it; the host then
-// keeps a copy of what it shows.
+// 0x??RRGGBB (top bytes as drawn). A host that can take such a page as it is says so with
+// shows_pages(); Flip then hands over the page it has just made the front one with
+// present_page, in place of frame_buffer() and present(), and copies nothing itself. The
+// host ignores the top bytes. headless keeps the page where it lies, sdl uploads it into
+// its texture, web turns it into the canvas's bytes. The page stays as it is until the next
+// present of either kind, or until page_leaving(pixels) says the layer is about to write
+// into it or free it; a host that kept it then keeps a copy of what it shows.
 bool shows_pages();
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch);
 void page_leaving(const uint32_t* pixels);

@@ -5,8 +5,9 @@
 // 0.6 at every depth, x_floor at most 2 at 32 bits.
 //
 // At 32 bits the headless host shows the front page where it lies (page:1), so that frame is
-// the drawing alone. page:0 converts it into the host's frame as the sdl and web hosts have
-// it done (one X-clearing copy), for comparison; bench/sdl_present times the sdl host's side.
+// the drawing alone (the sdl and web hosts take the page too and upload or turn it into canvas
+// bytes in their present). page:0 has the layer convert it into the host's frame first (one
+// X-clearing copy), for comparison.
 
 // The world is put back before every frame so each one does the same work.
 #include <SDL.h>

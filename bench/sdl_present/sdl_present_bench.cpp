@@ -1,6 +1,7 @@
 // The sdl host's main-thread cost per frame: an 8-bit 640x480 picture converted through
 // its palette straight into the locked streaming texture, then present() (unlock, clear,
-// scaled copy, swap, and the ~60 Hz pacing when the renderer has no vsync). "CPU" is the
+// scaled copy, swap, and the ~60 Hz pacing when the renderer has no vsync); at 32 bits a
+// page handed over with present_page (uploaded into the texture, then the same). "CPU" is the
 // game's thread alone (goal: at most 0.5 ms a frame); process_cpu_us adds every other
 // thread (a software GL driver draws on its own). The wall time is the pacing.
 #include <SDL.h>
@@ -42,10 +43,17 @@ void BM_SdlPresent(benchmark::State& state) {
     for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 2654435761u >> 24);
     std::vector<uint32_t> palette(256);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
+    std::vector<uint32_t> page(640 * 480);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = palette[picture[i]];
+    const bool pages = state.range(0) == 32;
 
     const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         host::pump_events();
+        if (pages) {
+            host::present_page(page.data(), 640 * 4);
+            continue;
+        }
         const host::FrameBuffer frame = host::frame_buffer();
         if (!frame.pixels) {
             state.SkipWithError("the texture could not be locked");
@@ -61,6 +69,9 @@ void BM_SdlPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlPresent)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
+    ->ArgName("bpp")
+    ->Arg(8)
+    ->Arg(32)
     ->Iterations(240)
     ->Unit(benchmark::kMicrosecond);
 

@@ -61,7 +61,7 @@ const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
 // mixed does not depend on how fast other threads run.
 void set_audio_realtime(bool on);
 // On (the default): 32-bit pages are shown where they lie (host::shows_pages); off: every
-// frame is converted into the host's frame, as on the sdl and web hosts (for benchmarks).
+// frame is converted into the host's frame by the layer (for benchmarks and tests).
 void set_pages_in_place(bool on);
 
 // ---- The trace ---------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The sdl host's frame: the layer writes each picture straight into the streaming texture,
 // locked for it by frame_buffer() and unlocked by present(), which draws it with black
-// borders. One upload per frame and no copy of our own; the texture's format (RGB888) is
-// the layer's 0x00RRGGBB words.
+// borders; a 32-bit page is uploaded into it as it is (present_page). One upload per frame
+// and no copy of our own; the texture's format (RGB888) is the layer's 0x00RRGGBB words.
 #include "sdl_host.h"
 
 namespace sdl_host {
@@ -46,9 +46,17 @@ FrameBuffer frame_buffer() {
     return {static_cast<uint32_t*>(pixels), pitch};
 }
 
-// Every frame goes into the streaming texture, so the layer's pages are never shown in place.
-bool shows_pages() { return false; }
-void present_page(const uint32_t*, std::ptrdiff_t) {}
+// A 32-bit page goes to the texture as it is (the texture ignores the top bytes): under
+// OpenGL that is one upload straight from the page, no copy of the layer's own. Nothing of
+// the page is kept, so its leaving needs nothing.
+bool shows_pages() { return true; }
+void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
+    using sdl_host::state;
+    if (!state.renderer || !state.texture) return;
+    sdl_host::unlock_frame();  // a frame handed out and never presented is dropped
+    if (SDL_UpdateTexture(state.texture, nullptr, pixels, static_cast<int>(pitch)) != 0) return;
+    sdl_host::show_texture();
+}
 void page_leaving(const uint32_t*) {}
 
 }  // namespace host

@@ -62,6 +62,8 @@ void toggle_fullscreen();
 bool unlock_frame();
 // Draws the whole w x h output: the frame texture at `target`, black around it.
 void draw_frame(const SDL_Rect& target, int w, int h);
+// Draws the texture into the window and presents it (what present() does after the unlock).
+void show_texture();
 
 // Gamepads (sdl_gamepad.cpp): started with the video; pump_events hands each
 // controller event to on_pad_event, and read_keys lets read_pads add the pads' keys to

@@ -180,6 +180,18 @@ void toggle_fullscreen() {
     }
 }
 
+// The texture drawn into the window with its borders and presented, paced where the
+// renderer's vsync does not wait.
+void show_texture() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(state.renderer, &w, &h);
+    SDL_Rect target = fit_frame(w, h);
+    draw_frame(target, w, h);
+    if (!state.vsync) pace();
+    SDL_RenderPresent(state.renderer);
+    if (state.vsync) check_vsync();
+}
+
 }  // namespace sdl_host
 
 using sdl_host::state;
@@ -250,13 +262,7 @@ void show_cursor(bool visible) {
 
 void present() {
     if (!state.renderer || !sdl_host::unlock_frame()) return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(state.renderer, &w, &h);
-    SDL_Rect target = sdl_host::fit_frame(w, h);
-    sdl_host::draw_frame(target, w, h);
-    if (!state.vsync) sdl_host::pace();
-    SDL_RenderPresent(state.renderer);
-    if (state.vsync) sdl_host::check_vsync();
+    sdl_host::show_texture();
 }
 
 void message_box(const char* caption, const char* text) {

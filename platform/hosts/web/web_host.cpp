@@ -122,21 +122,40 @@ FrameBuffer frame_buffer() {
     return {state.frame, kWidth * 4};
 }
 
-void present() {
-    if (!state.window) return;
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const uint32_t p = state.frame[i];
-        state.frame[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
-    }
+namespace {
+
+// 0x??RRGGBB words as the canvas's R, G, B, A bytes (A opaque), in place or from a page.
+void to_canvas(const uint32_t* in, std::ptrdiff_t pitch, uint32_t* out) {
+    for (int y = 0; y < kHeight; ++y, in += pitch / 4, out += kWidth)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = in[x];
+            out[x] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        }
+}
+
+void show_frame() {
     js_put_frame(state.frame);
     feed_audio();
     js_next_animation_frame();
     state.presented = true;
 }
 
-// The canvas wants R, G, B, A bytes: every frame is converted, never shown in place.
-bool shows_pages() { return false; }
-void present_page(const uint32_t*, std::ptrdiff_t) {}
+}  // namespace
+
+void present() {
+    if (!state.window) return;
+    to_canvas(state.frame, kWidth * 4, state.frame);
+    show_frame();
+}
+
+// A 32-bit page is turned into the canvas's bytes straight from where it lies: one pass
+// instead of the layer's copy and then this one. Nothing of it is kept.
+bool shows_pages() { return true; }
+void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
+    if (!state.window) return;
+    to_canvas(pixels, pitch, state.frame);
+    show_frame();
+}
 void page_leaving(const uint32_t*) {}
 
 void pump_events() { js_read_keys(state.keys); }

@@ -217,7 +217,7 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
             }
         std::vector<uint8_t> before(p, p + size_t(pitch) * 480);
         back->Unlock(nullptr);
-        headless::set_pages_in_place(round % 2 == 0);  // odd rounds as on the sdl and web hosts
+        headless::set_pages_in_place(round % 2 == 0);  // odd rounds through the layer's conversion
         ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
         ASSERT_EQ(std::memcmp(headless::last_frame(), want.data(), want.size() * 4), 0) << round;
         // The shown buffer keeps exactly what was drawn, X bytes included.
