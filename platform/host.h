@@ -49,7 +49,8 @@ struct FrameBuffer {
 };
 // Flip calls these once per frame (unless it presents a page, below), in this order and
 // with nothing between them: frame_buffer() hands out the frame, the layer writes every
-// pixel of it, present() shows it. What the frame holds when handed out is undefined (not necessarily the last picture).
+// pixel of it, present() shows it. What the frame holds when handed out is undefined (not
+// necessarily the last picture).
 // The sdl host waits for the display's vertical refresh in present(); that paces the game.
 FrameBuffer frame_buffer();
 void present();

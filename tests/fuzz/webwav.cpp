@@ -54,9 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every frame the header promises is there to read (the data chunk is cut to the file).
     if (read_frames(file, info.channels, info.frames + 1) != info.frames) std::abort();
     const uint8_t choice = size > 0 ? data[size - 1] : 0;
-    for (const sf_count_t to : {sf_count_t(0), info.frames / 2, info.frames, sf_count_t(choice), -sf_count_t(choice) - 1}) {
+    for (const sf_count_t to :
+         {sf_count_t(0), info.frames / 2, info.frames, sf_count_t(choice), -sf_count_t(choice) - 1}) {
         const sf_count_t at = sf_seek(file, to, SEEK_SET);
-        if (at >= 0 && (at != to || read_frames(file, info.channels, info.frames) != info.frames - to)) std::abort();
+        if (at >= 0 && (at != to || read_frames(file, info.channels, info.frames) != info.frames - to))
+            std::abort();
     }
     sf_close(file);
     return 0;

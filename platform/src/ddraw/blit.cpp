@@ -157,33 +157,36 @@ __attribute__((target("ssse3"), always_inline)) inline void keyed_step_24(const 
 // frame conversion spreads them), and the four verdicts are shuffled back onto the 48 bytes,
 // byte b taking the verdict of pixel b / 3.
 __attribute__((target("ssse3"), always_inline)) inline void keyed_block_24(const uint8_t* in, uint8_t* out,
-                                                                          __m128i key) {
+                                                                           __m128i key) {
     const __m128i expand = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i expand_last = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m128i* from = reinterpret_cast<const __m128i*>(in);
     const __m128i s0 = _mm_loadu_si128(from), s1 = _mm_loadu_si128(from + 1), s2 = _mm_loadu_si128(from + 2);
-    const __m128i k0 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s0, expand), key);                        // pixels 0-3
+    const __m128i k0 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s0, expand), key);  // pixels 0-3
     const __m128i k1 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s1, s0, 12), expand), key);  // 4-7
     const __m128i k2 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s2, s1, 8), expand), key);   // 8-11
-    const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s2, expand_last), key);                    // 12-15
-    const auto onto = [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) __attribute__((target("ssse3"))) {
+    const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s2, expand_last), key);                      // 12-15
+    const auto onto =
+        [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) __attribute__((target("ssse3"))) {
         return _mm_or_si128(_mm_shuffle_epi8(a, a_bytes), _mm_shuffle_epi8(b, b_bytes));
     };
     const __m128i keep0 = onto(k0, _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1),  //
                                k1, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 4));
-    const __m128i keep1 = onto(k1, _mm_setr_epi8(4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1),  //
-                               k2, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8));
-    const __m128i keep2 = onto(k2, _mm_setr_epi8(8, 12, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),  //
-                               k3, _mm_setr_epi8(-1, -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12));
+    const __m128i keep1 =
+        onto(k1, _mm_setr_epi8(4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1),  //
+             k2, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8));
+    const __m128i keep2 =
+        onto(k2, _mm_setr_epi8(8, 12, 12, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),  //
+             k3, _mm_setr_epi8(-1, -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12));
     __m128i* to = reinterpret_cast<__m128i*>(out);
     _mm_storeu_si128(to, select(keep0, _mm_loadu_si128(to), s0));
     _mm_storeu_si128(to + 1, select(keep1, _mm_loadu_si128(to + 1), s1));
     _mm_storeu_si128(to + 2, select(keep2, _mm_loadu_si128(to + 2), s2));
 }
 
-// The rows of a keyed copy at 24 bits, sixteen pixels a step, then four. A row's last four pixels are
-// one more step that ends with the row (a 16-byte load never reaches past it); where that
-// step covers pixels already drawn it draws them again the same way.
+// The rows of a keyed copy at 24 bits, sixteen pixels a step, then four. A row's last four
+// pixels are one more step that ends with the row (a 16-byte load never reaches past it);
+// where that step covers pixels already drawn it draws them again the same way.
 __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int w, uint32_t key) {
     const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
     rows.start();
@@ -218,12 +221,13 @@ __attribute__((target("avx2"))) void opaque_rows_avx2(const Rows& rows) {
     });
 }
 
-// As keyed_row, 32 bytes a step; the rest of a row (under 32 bytes) by keyed_row.
+// As keyed_row at 16 or 32 bits, 32 bytes a step; the rest of a row (under 32 bytes) by
+// keyed_row. (An 8-bit sprite row is 32 bytes: one step either way.)
 template <int Bytes>
 __attribute__((target("avx2"))) void keyed_rows_avx2(const Rows& rows, int w, uint32_t key, uint32_t mask) {
-    const __m256i vkey = Bytes == 1   ? _mm256_set1_epi8(static_cast<char>(key))
-                         : Bytes == 2 ? _mm256_set1_epi16(static_cast<short>(key))
-                                      : _mm256_set1_epi32(static_cast<int>(key));
+    static_assert(Bytes == 2 || Bytes == 4);
+    const __m256i vkey =
+        Bytes == 2 ? _mm256_set1_epi16(static_cast<short>(key)) : _mm256_set1_epi32(static_cast<int>(key));
     const __m256i vmask = _mm256_set1_epi32(static_cast<int>(mask));
     constexpr int kLanes = 32 / Bytes;
     rows.each([=](const uint8_t* in, uint8_t* out) __attribute__((target("avx2"))) {
@@ -231,13 +235,8 @@ __attribute__((target("avx2"))) void keyed_rows_avx2(const Rows& rows, int w, ui
         for (; j + kLanes <= w; j += kLanes) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j * Bytes));
             __m256i* o = reinterpret_cast<__m256i*>(out + j * Bytes);
-            __m256i keep;
-            if constexpr (Bytes == 1)
-                keep = _mm256_cmpeq_epi8(s, vkey);
-            else if constexpr (Bytes == 2)
-                keep = _mm256_cmpeq_epi16(s, vkey);
-            else
-                keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, vmask), vkey);
+            const __m256i keep = Bytes == 2 ? _mm256_cmpeq_epi16(s, vkey)
+                                            : _mm256_cmpeq_epi32(_mm256_and_si256(s, vmask), vkey);
             _mm256_storeu_si256(o, _mm256_blendv_epi8(s, _mm256_loadu_si256(o), keep));
         }
         if (j < w) keyed_row<Bytes>(in + j * Bytes, out + j * Bytes, w - j, key, mask);
@@ -328,8 +327,9 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
     const Rows rows{in, source.pitch_, out, pitch_, h, row_bytes};
     const Simd level = simd();
     if (!keyed) {
-        // AVX2 moves rows of 32 bytes and more itself; without it 32-bit rows (128 bytes per
-        // tile row) are long enough for the library's copy.
+        // AVX2 moves rows of 32 bytes and more itself (at 16 bits and up: 8-bit tile rows are
+        // 32 bytes, as quick with SSE2); without it 32-bit rows (128 bytes per tile row) are
+        // long enough for the library's copy.
 #ifdef TUBLO_X86_SIMD
         if (level >= Simd::Avx2 && bytes_ >= 2 && row_bytes >= 32) return opaque_rows_avx2(rows);
 #endif
@@ -352,16 +352,8 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
         }
     }
 #ifdef TUBLO_X86_SIMD
-    if (level >= Simd::Avx2 && (bytes_ == 2 || bytes_ == 4)) {
-        switch (bytes_) {
-            case 1:
-                return keyed_rows_avx2<1>(rows, w, key, mask);
-            case 2:
-                return keyed_rows_avx2<2>(rows, w, key, mask);
-            default:
-                return keyed_rows_avx2<4>(rows, w, key, mask);
-        }
-    }
+    if (level >= Simd::Avx2 && bytes_ == 2) return keyed_rows_avx2<2>(rows, w, key, mask);
+    if (level >= Simd::Avx2 && bytes_ == 4) return keyed_rows_avx2<4>(rows, w, key, mask);
 #endif
     switch (bytes_) {
         case 1:
