@@ -54,6 +54,9 @@ void fire(void (*event)()) {
 }
 
 void on_window_event(const SDL_WindowEvent& e) {
+    // Any of them may come with a new window surface or a damaged one: draw the borders
+    // again on the next frame.
+    state.borders_w = state.borders_h = 0;
     switch (e.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
             state.minimised = true;

@@ -13,22 +13,28 @@ bool unlock_frame() {
     return true;
 }
 
-// Only the borders are filled: every pixel is still drawn each frame, as a renderer's
-// back buffer holds nothing after a present, but a software renderer does not first
-// clear the part the frame then covers.
+// Only the borders are filled, not the whole output: a renderer's back buffer holds
+// nothing after a present, but a software renderer does not first clear the part the
+// frame then covers. A software renderer keeps its output between presents, so it fills
+// them again only when they may have gone (the host forgets them on every window event).
 void draw_frame(const SDL_Rect& target, int w, int h) {
-    const SDL_Rect borders[4] = {
-        {0, 0, w, target.y},                                                 // above
-        {0, target.y + target.h, w, h - target.y - target.h},                // below
-        {0, target.y, target.x, target.h},                                   // left
-        {target.x + target.w, target.y, w - target.x - target.w, target.h},  // right
-    };
-    SDL_Rect fill[4];
-    int count = 0;
-    for (const SDL_Rect& r : borders)
-        if (r.w > 0 && r.h > 0) fill[count++] = r;
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    if (count) SDL_RenderFillRects(state.renderer, fill, count);
+    const bool borders_kept = state.keeps_output && state.borders_w == w && state.borders_h == h;
+    if (!borders_kept) {
+        const SDL_Rect borders[4] = {
+            {0, 0, w, target.y},                                                 // above
+            {0, target.y + target.h, w, h - target.y - target.h},                // below
+            {0, target.y, target.x, target.h},                                   // left
+            {target.x + target.w, target.y, w - target.x - target.w, target.h},  // right
+        };
+        SDL_Rect fill[4];
+        int count = 0;
+        for (const SDL_Rect& r : borders)
+            if (r.w > 0 && r.h > 0) fill[count++] = r;
+        SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+        if (count) SDL_RenderFillRects(state.renderer, fill, count);
+        state.borders_w = w;
+        state.borders_h = h;
+    }
     SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
 }
 

@@ -25,6 +25,8 @@ struct State {
     int vsync_frames;       // presents counted since vsync_since, to catch a vsync that
     uint64_t vsync_since;   // the renderer claims but does not do
     int refresh_hz;         // the display's refresh rate, that vsync would pace at
+    bool keeps_output;      // the renderer's output keeps what was drawn between presents
+    int borders_w, borders_h;  // output size the borders were last drawn at (0: draw them)
     bool fullscreen;
     bool start_windowed;  // the command line asked for a window
     int window_scale;     // and its size in multiples of 640x480 (0: fit the desktop)
@@ -60,7 +62,9 @@ void toggle_fullscreen();
 // Ends the layer's writing into the frame texture (sdl_frame.cpp); false when no frame was
 // handed out, so there is nothing new to show.
 bool unlock_frame();
-// Draws the whole w x h output: the frame texture at `target`, black around it.
+// Draws the frame texture at `target` in the w x h output, black around it. The borders
+// are drawn each frame, except where the renderer keeps its output (the software one
+// draws into the window's surface): there only after a size change or a window event.
 void draw_frame(const SDL_Rect& target, int w, int h);
 // Draws the texture into the window and presents it (what present() does after the unlock).
 void show_texture();

@@ -82,7 +82,10 @@ bool create_renderer() {
     if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
     if (!state.renderer) return false;
     SDL_RendererInfo info;
-    state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    const bool known = SDL_GetRendererInfo(state.renderer, &info) == 0;
+    state.vsync = known && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    state.keeps_output = known && info.name && SDL_strcmp(info.name, "software") == 0;
+    state.borders_w = state.borders_h = 0;
     state.next_present = 0;
     state.vsync_frames = 0;
     state.refresh_hz = display_refresh_hz();
