@@ -41,8 +41,9 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-# No auto-repeat: a held key stays down, with no repeated release and press in between.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -r 3>"$work/display" >/dev/null 2>&1 &
+# No auto-repeat: a held key stays down, with no repeated release and press in between. No
+# reset when the last client leaves, which now and then turns away one that connects then.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -r -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"

@@ -17,7 +17,7 @@ echo "== dummy video driver"
 SDL_VIDEODRIVER=dummy "$program" "$@"
 if command -v xvfb-run >/dev/null; then
     echo "== x11 on Xvfb ${SCREEN:-1024x768x24}"
-    SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 ${SCREEN:-1024x768x24}" "$program" "$@"
+    SDL_VIDEODRIVER=x11 xvfb-run -a -s "-noreset -screen 0 ${SCREEN:-1024x768x24}" "$program" "$@"
 else
     echo "run.sh: xvfb-run is missing (Debian package xvfb): the x11 run is left out" >&2
 fi

@@ -10,7 +10,10 @@ cookie=$(mcookie) || exit 1
 touch "$dir/server" "$dir/client"
 # The server accepts every cookie in its file; the client looks its display's one up.
 xauth -q -f "$dir/server" add :0 . "$cookie" || exit 1
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$dir/server" 3>"$dir/display" \
+# -noreset: by default the server resets whenever its last client leaves, and a client that
+# connects meanwhile is turned away now and then; the tests' window searches come and go
+# while the game is still starting, so the game would sometimes find no display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$dir/server" 3>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 &
 server=$!
 finish() {
