@@ -1,9 +1,10 @@
 // BltFast: an unscaled rectangle copy, opaque or leaving out the source's colour-key
 // pixels. It never clips: the game cuts its rectangles itself, and anything not wholly
 // inside both surfaces is refused with DDERR_INVALIDRECT before a pixel is touched.
-// Opaque rows are memcpy at 32 bits, inline vector copies below; keyed rows compare 16
-// bytes of pixels with the key at once (at 24 bits through SSSE3 shuffles), where simd()
-// allows, else the plain loops.
+// Opaque rows are inline vector copies (32 bytes a step with AVX2 from 16 bits up, tile
+// rows unrolled), memcpy at 32 bits without AVX2; keyed rows compare 16 or 32 bytes of
+// pixels with the key at once (at 24 bits through SSSE3 shuffles), where simd() allows,
+// else the plain loops.
 #include <cstring>
 
 #include "notice.h"
@@ -206,10 +207,36 @@ __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int 
     }
 }
 
+// Opaque rows of exactly Bytes bytes, a whole number of 32-byte steps: a tile's row at 16,
+// 24 and 32 bits (64, 96 and 128 bytes). All loads, then all stores, with no loop or tail
+// test between them: about a tenth quicker on a screen of tiles than the general loop.
+template <size_t Bytes>
+__attribute__((target("avx2"))) void opaque_rows_avx2_fixed(const Rows& rows) {
+    static_assert(Bytes % 32 == 0 && Bytes <= 128);
+    rows.each([](const uint8_t* from, uint8_t* to) __attribute__((target("avx2"))) {
+        __m256i v[Bytes / 32];
+#pragma GCC unroll 4
+        for (size_t k = 0; k < Bytes / 32; ++k)
+            v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
+#pragma GCC unroll 4
+        for (size_t k = 0; k < Bytes / 32; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), v[k]);
+    });
+}
+
 // Opaque rows of 32 bytes or more, 32 bytes a step, the last step ending with the row
 // (overlapping the one before it).
 __attribute__((target("avx2"))) void opaque_rows_avx2(const Rows& rows) {
     const size_t n = rows.row_bytes;
+    switch (n) {
+        case 64:
+            return opaque_rows_avx2_fixed<64>(rows);
+        case 96:
+            return opaque_rows_avx2_fixed<96>(rows);
+        case 128:
+            return opaque_rows_avx2_fixed<128>(rows);
+        default:
+            break;
+    }
     rows.each([n](const uint8_t* from, uint8_t* to) __attribute__((target("avx2"))) {
         const auto copy32 = [](uint8_t* out, const uint8_t* in) __attribute__((target("avx2"))) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),

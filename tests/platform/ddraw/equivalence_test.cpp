@@ -139,6 +139,14 @@ TEST_P(Equivalence, RandomBlitsMatchTheModel) {
             r.top = rnd(src.h);
             r.right = r.left + 1 + rnd(src.w - r.left);
             r.bottom = r.top + 1 + rnd(src.h - r.top);
+            // A quarter of the copies are as wide as a tile or a sprite (whole 32-byte steps
+            // at some depths), where the blitter has rows of fixed lengths.
+            static const int kGameWidths[] = {16, 24, 32, 48, 64};
+            const int game_width = kGameWidths[rnd(5)];
+            if (rnd(4) == 0 && src.w >= game_width) {
+                r.left = rnd(src.w - game_width + 1);
+                r.right = r.left + game_width;
+            }
             const int w = r.right - r.left, h = r.bottom - r.top;
             if (w > dst.w || h > dst.h) continue;
             const int x = rnd(dst.w - w + 1), y = rnd(dst.h - h + 1);
