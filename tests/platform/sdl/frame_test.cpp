@@ -114,8 +114,8 @@ TEST_F(SdlFrame, BordersAreDrawnAgainAfterWindowEvents) {
 }
 
 // A new window size gives the software renderer a new surface; the frame moves to the new
-// centre and every border is drawn, though the window sent no event (read here before
-// its event comes).
+// centre and every border is drawn. The size's events are flushed before the host pumps
+// them, so only the changed output size tells it.
 TEST_F(SdlFrame, BordersFollowANewOutputSize) {
     present_filled(0x123456);
     SDL_SetWindowFullscreen(window_, 0);
