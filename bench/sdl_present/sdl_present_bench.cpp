@@ -1,9 +1,10 @@
 // The sdl host's main-thread cost per frame: an 8-bit 640x480 picture converted through
 // its palette straight into the locked streaming texture, then present() (unlock, clear,
 // scaled copy, swap, and the ~60 Hz pacing when the renderer has no vsync); at 32 bits a
-// page handed over with present_page (uploaded into the texture, then the same). "CPU" is the
-// game's thread alone (goal: at most 0.5 ms a frame); process_cpu_us adds every other
-// thread (a software GL driver draws on its own). The wall time is the pacing.
+// page handed over with present_page (uploaded into the texture, or swapped into a BGR888
+// one, then the same). "CPU" is the game's thread alone (goal: at most 0.5 ms a frame);
+// process_cpu_us adds every other thread (a software GL driver draws on its own). The
+// wall time is the pacing. The label names the texture the host picked.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -14,6 +15,7 @@
 #include "ddraw/present.h"
 #include "../spread.h"
 #include "host.h"
+#include "hosts/sdl/sdl_host.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ void BM_SdlPresent(benchmark::State& state) {
     int w = 0, h = 0;
     host::screen_size(&w, &h);
     state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + (info.name ? info.name : "?") +
-                   " renderer, " + std::to_string(w) + "x" + std::to_string(h));
+                   " renderer, " + (sdl_host::state.swap_red_blue ? "BGR888" : "RGB888") + " texture, " +
+                   std::to_string(w) + "x" + std::to_string(h));
 
     // A picture with every index, and a palette of distinct colours.
     std::vector<uint8_t> picture(640 * 480);

@@ -1,7 +1,8 @@
 // The sdl host's frame: the layer writes each picture straight into the streaming texture,
 // locked for it by frame_buffer() and unlocked by present(), which draws it with black
 // borders; a 32-bit page is uploaded into it as it is (present_page). One upload per frame
-// and no copy of our own; the texture's format (RGB888) is the layer's 0x00RRGGBB words.
+// and no copy of our own where the texture's format (RGB888) is the layer's 0x00RRGGBB
+// words; a BGR888 texture (sdl_texture.cpp) costs one pass more, swapping red and blue.
 #include "sdl_host.h"
 
 namespace sdl_host {
@@ -49,18 +50,29 @@ FrameBuffer frame_buffer() {
     sdl_host::unlock_frame();  // a frame handed out and never presented is dropped
     if (!state.texture || SDL_LockTexture(state.texture, nullptr, &pixels, &pitch) != 0) return {nullptr, 0};
     state.frame_locked = true;
-    return {static_cast<uint32_t*>(pixels), pitch};
+    state.frame_pixels = static_cast<uint32_t*>(pixels);
+    state.frame_pitch = pitch;
+    return {state.frame_pixels, pitch};
 }
 
-// A 32-bit page goes to the texture as it is (the texture ignores the top bytes): under
-// OpenGL that is one upload straight from the page, no copy of the layer's own. Nothing of
-// the page is kept, so its leaving needs nothing.
+// A 32-bit page goes to an RGB888 texture as it is (the texture ignores the top bytes):
+// under OpenGL that is one upload straight from the page, no copy of the layer's own. A
+// BGR888 texture is locked and the page swapped into it. Nothing of the page is kept, so
+// its leaving needs nothing.
 bool shows_pages() { return true; }
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
     using sdl_host::state;
     if (!state.renderer || !state.texture) return;
     sdl_host::unlock_frame();  // a frame handed out and never presented is dropped
-    if (SDL_UpdateTexture(state.texture, nullptr, pixels, static_cast<int>(pitch)) != 0) return;
+    if (state.swap_red_blue) {
+        void* texture_pixels = nullptr;
+        int texture_pitch = 0;
+        if (SDL_LockTexture(state.texture, nullptr, &texture_pixels, &texture_pitch) != 0) return;
+        sdl_host::swap_red_blue(pixels, pitch, static_cast<uint32_t*>(texture_pixels), texture_pitch);
+        SDL_UnlockTexture(state.texture);
+    } else if (SDL_UpdateTexture(state.texture, nullptr, pixels, static_cast<int>(pitch)) != 0) {
+        return;
+    }
     sdl_host::show_texture();
 }
 void page_leaving(const uint32_t*) {}

@@ -5,6 +5,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host.h"
@@ -19,7 +20,10 @@ struct State {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
+    bool swap_red_blue;     // the texture is BGR888: red and blue are swapped before an upload
     bool frame_locked;      // the texture is locked for the layer to draw the next frame into
+    uint32_t* frame_pixels;     // and where, while it is
+    std::ptrdiff_t frame_pitch;
     bool vsync;             // the renderer waits for the refresh; otherwise present() paces
     uint64_t next_present;  // performance-counter time the next unsynced present is due
     int vsync_frames;       // presents counted since vsync_since, to catch a vsync that
@@ -58,6 +62,15 @@ void read_keys();
 void map_letters();
 
 void toggle_fullscreen();
+
+// Makes the frame texture for state.renderer (sdl_texture.cpp): RGB888, or BGR888 where
+// its uploads are much the quicker (a software GL); false when none can be made.
+bool create_frame_texture();
+// Which texture create_frame_texture makes: measured (the game), or one order (tests).
+enum class TextureOrder { Measured, Rgb, Bgr };
+void set_texture_order(TextureOrder order);
+// A 640x480 frame of 0x??RRGGBB words as 0x00BBGGRR, for a BGR888 texture; `in` may be `out`.
+void swap_red_blue(const uint32_t* in, std::ptrdiff_t in_pitch, uint32_t* out, std::ptrdiff_t out_pitch);
 
 // Ends the layer's writing into the frame texture (sdl_frame.cpp); false when no frame was
 // handed out, so there is nothing new to show.

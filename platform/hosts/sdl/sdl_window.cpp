@@ -89,9 +89,7 @@ bool create_renderer() {
     state.next_present = 0;
     state.vsync_frames = 0;
     state.refresh_hz = display_refresh_hz();
-    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      kFrameWidth, kFrameHeight);
-    return state.texture != nullptr;
+    return create_frame_texture();
 }
 
 void set_icon(const host::IconImage* icon) {
@@ -264,7 +262,10 @@ void show_cursor(bool visible) {
 }
 
 void present() {
-    if (!state.renderer || !sdl_host::unlock_frame()) return;
+    if (!state.renderer || !state.frame_locked) return;
+    if (state.swap_red_blue)
+        sdl_host::swap_red_blue(state.frame_pixels, state.frame_pitch, state.frame_pixels, state.frame_pitch);
+    sdl_host::unlock_frame();
     sdl_host::show_texture();
 }
 
