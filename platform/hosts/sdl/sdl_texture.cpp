@@ -12,7 +12,10 @@
 
 #include "sdl_host.h"
 
-#if defined(__SSE2__)
+// The vector loop goes with the layer's pixel loops: a build without them (TUBLO_NO_SIMD)
+// tests the plain one.
+#if defined(__SSE2__) && !defined(TUBLO_NO_SIMD)
+#define TUBLO_SWAP_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -76,7 +79,7 @@ void swap_red_blue(const uint32_t* in, std::ptrdiff_t in_pitch, uint32_t* out, s
         const uint32_t* from = in + y * (in_pitch / 4);
         uint32_t* to = out + y * (out_pitch / 4);
         int x = 0;
-#if defined(__SSE2__)
+#ifdef TUBLO_SWAP_SSE2
         const __m128i green = _mm_set1_epi32(0x0000FF00), blue = _mm_set1_epi32(0x000000FF),
                       red = _mm_set1_epi32(0x00FF0000);
         for (; x + 4 <= kFrameWidth; x += 4) {
