@@ -4,10 +4,11 @@
 // uploaded BGRA pixel round one at a time: about 0.9 ms a frame on the game's thread,
 // against a quarter of that for a BGR888 texture, whose upload there is a plain copy. So on
 // a GL renderer a few uploads into each are timed when the window is made, and a BGR888
-// texture is kept where its upload takes under half as long; the host then swaps red and
-// blue itself, in one vector pass, before each upload.
+// texture is kept where its upload takes under half as long and saves over a quarter of a
+// millisecond, well above what the host's own pass costs: the host then swaps red and blue
+// itself, in one vector pass, before each upload. On a GPU both uploads are copies and the
+// RGB888 texture stays.
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "sdl_host.h"
@@ -48,7 +49,8 @@ bool bgr_uploads_faster(SDL_Texture* rgb, SDL_Texture* bgr) {
             const auto took = Clock::now() - start;
             if (round > 0 && took < best[k]) best[k] = took;
         }
-    return best[1] * 2 < best[0];
+    constexpr auto kSwapCost = std::chrono::microseconds(250);
+    return best[1] * 2 < best[0] && best[0] - best[1] > kSwapCost;
 }
 
 }  // namespace
