@@ -20,16 +20,16 @@ struct State {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    bool swap_red_blue;     // the texture is BGR888: red and blue are swapped before an upload
-    bool frame_locked;      // the texture is locked for the layer to draw the next frame into
-    uint32_t* frame_pixels;     // and where, while it is
+    bool swap_red_blue;      // the texture is BGR888: red and blue are swapped before an upload
+    bool frame_locked;       // the texture is locked for the layer to draw the next frame into
+    uint32_t* frame_pixels;  // and where, while it is
     std::ptrdiff_t frame_pitch;
-    bool vsync;             // the renderer waits for the refresh; otherwise present() paces
-    uint64_t next_present;  // performance-counter time the next unsynced present is due
-    int vsync_frames;       // presents counted since vsync_since, to catch a vsync that
-    uint64_t vsync_since;   // the renderer claims but does not do
-    int refresh_hz;         // the display's refresh rate, that vsync would pace at
-    bool keeps_output;      // the renderer's output keeps what was drawn between presents
+    bool vsync;                // the renderer waits for the refresh; otherwise present() paces
+    uint64_t next_present;     // performance-counter time the next unsynced present is due
+    int vsync_frames;          // presents counted since vsync_since, to catch a vsync that
+    uint64_t vsync_since;      // the renderer claims but does not do
+    int refresh_hz;            // the display's refresh rate, that vsync would pace at
+    bool keeps_output;         // the renderer's output keeps what was drawn between presents
     int borders_w, borders_h;  // output size the borders were last drawn at (0: draw them)
     bool fullscreen;
     bool start_windowed;  // the command line asked for a window

@@ -61,7 +61,8 @@ bool create_frame_texture() {
     state.swap_red_blue = false;
     state.texture = frame_texture(state.renderer, SDL_PIXELFORMAT_RGB888);
     if (!state.texture) return false;
-    const bool try_bgr = g_order == TextureOrder::Bgr || (g_order == TextureOrder::Measured && is_gl(state.renderer));
+    const bool try_bgr =
+        g_order == TextureOrder::Bgr || (g_order == TextureOrder::Measured && is_gl(state.renderer));
     if (!try_bgr) return true;
     SDL_Texture* bgr = frame_texture(state.renderer, SDL_PIXELFORMAT_BGR888);
     if (!bgr) return true;
@@ -86,9 +87,9 @@ void swap_red_blue(const uint32_t* in, std::ptrdiff_t in_pitch, uint32_t* out, s
                       red = _mm_set1_epi32(0x00FF0000);
         for (; x + 4 <= kFrameWidth; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            const __m128i swapped = _mm_or_si128(
-                _mm_and_si128(v, green),
-                _mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 16), red), _mm_and_si128(_mm_srli_epi32(v, 16), blue)));
+            const __m128i swapped = _mm_or_si128(_mm_and_si128(v, green),
+                                                 _mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 16), red),
+                                                              _mm_and_si128(_mm_srli_epi32(v, 16), blue)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), swapped);
         }
 #endif
