@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Tublo for the browser into build-web/ (tublo.html, tublo.js, tublo.wasm,
-# tublo.data, and midi/ with FluidSynth for the web and the General MIDI SoundFont), then
+# tublo.data, tublo.wav, and midi/ with FluidSynth for the web and the General MIDI SoundFont), then
 # prints the files' sizes raw and gzipped. Installs what it needs first: Debian's
 # emscripten, nodejs and npm, and the npm packages pinned in tools/web/package-lock.json.
 #   scripts/build-web.sh          build
@@ -49,12 +49,13 @@ c++ -O1 -std=c++17 -o "$obj/tublo-rc" "$root/tools/rc/rc.cpp"
 # replaced by the web's own (platform/hosts/web/shim).
 sources=("$obj/resource_table.cpp")
 while IFS= read -r f; do sources+=("$f"); done < <(
-  find "$root/game" "$root/platform/src" "$web" -name '*.cpp' | sort)
+  find "$root/game" "$root/platform/src" "$root/platform/hosts/shared" "$web" -name '*.cpp' | sort)
 # The version, as the desktop build has it from CMake's project().
 version=$(sed -n 's/^project(tublo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "build-web.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror -DTUBLO_VERSION=\"$version\"
-       -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src")
+       -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src"
+       -I"$root/platform/hosts/shared")
 objects=()
 todo=()
 for s in "${sources[@]}"; do
@@ -75,12 +76,14 @@ if [ ${#todo[@]} -gt 0 ]; then
     bash -c 'em++ $FLAGS -MMD -c "$0" -o "$1"'
 fi
 
-# The data the game reads, preloaded into its file system before it starts. The settings
-# are the desktop's: nothing in them needs to change for the browser. The desktop link's
-# --wrap=fopen is left out (wasm-ld 14 crashes on it): the WAV loaders' fopen is the plain
-# one here, which finds the preloaded files since they keep their exact names.
+# The data the game reads, preloaded into its file system before it starts, but for
+# tublo.wav: only the WAV music reads it, so it stays beside the page and the web host
+# fetches it when the game first opens it (platform/hosts/web/web_files.cpp, through the
+# link's --wrap=fopen). The settings are the desktop's: nothing in them needs to change for
+# the browser. The layer's own fopen (the desktop's any-case lookup) is not linked in: the
+# WAV loaders' fopen finds the files here since they keep their exact names.
 data=()
-for f in levels.dat tublo.ini tublo.aud tublo.wav TUBLO.MID; do
+for f in levels.dat tublo.ini tublo.aud TUBLO.MID; do
   data+=(--preload-file "$root/data/$f@/$f")
 done
 # A virtual disc goes along when there is one (its tracks must be WAV files here).
@@ -88,10 +91,11 @@ done
 em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
-  --pre-js "$web/page.js" "${data[@]}"
+  -Wl,--wrap=fopen --pre-js "$web/page.js" "${data[@]}"
 cp "$web/tublo.html" "$out/tublo.html"
+cp "$root/data/tublo.wav" "$out/tublo.wav"
 
-# MIDI: fetched by the page only when the game opens the sequencer.
+# MIDI: fetched by the page in the background once the title is up.
 cp "$synth/externals/libfluidsynth-2.4.6.js" "$out/midi/libfluidsynth.js"
 cp "$synth/dist/js-synthesizer.min.js" "$out/midi/"
 # Each comes with its licence: FluidSynth's and js-synthesizer's, and the SoundFont's terms
@@ -103,7 +107,7 @@ cp /usr/share/doc/timgm6mb-soundfont/copyright "$out/midi/TimGM6mb.copyright"
 
 size() { printf '%-24s %9d bytes  %9d gzipped\n' "$1" "$(stat -c %s "$out/$1")" "$(gzip -9c "$out/$1" | wc -c)"; }
 echo "Tublo for the browser in $out:"
-for f in tublo.html tublo.js tublo.wasm tublo.data midi/libfluidsynth.js midi/js-synthesizer.min.js midi/TimGM6mb.sf2; do
+for f in tublo.html tublo.js tublo.wasm tublo.data tublo.wav midi/libfluidsynth.js midi/js-synthesizer.min.js midi/TimGM6mb.sf2; do
   size "$f"
 done
 game=$(( $(gzip -9c "$out/tublo.js" | wc -c) + $(gzip -9c "$out/tublo.wasm" | wc -c) ))

@@ -1,17 +1,20 @@
 // The page side of the web host, run inside the game's module before main: the canvas
-// and its image, the keyboard by physical key to Windows virtual keys, message boxes,
-// the full-screen button, the closing line, and the Web Audio output the host feeds.
-// window.tubloTest shows the browser test what the page did (frames, loudest sample).
+// and its image, the frames' 60 Hz slots and the pause, the keyboard by physical key to
+// Windows virtual keys, message boxes, the full-screen button, the closing line, the Web
+// Audio output the host feeds, the MIDI synthesiser fetched in the background and the data
+// files left on the server. window.tubloTest shows the browser test what the page did
+// (frames, loudest sample, the music's arrival).
 (function () {
+  const query = new URLSearchParams(location.search);
+  const kSoundFont = "TimGM6mb.sf2";
   // The sequencer looks for its SoundFont as a file: it stands here by name, empty; the
-  // MIDI code below fetches the real one from the server when it is first loaded.
+  // MIDI code below fetches the real one from the server once the title is up.
   // tublo.html?levels=URL&ini=URL plays another levels.dat or tublo.ini (a level maker's,
   // or the browser test's) in place of the shipped one, once the data has arrived.
   Module.preRun = [].concat(Module.preRun || [], () => {
     FS.mkdir("/soundfont");
-    FS.writeFile("/soundfont/TimGM6mb.sf2", "");
-    ENV.TUBLO_SOUNDFONT = "/soundfont/TimGM6mb.sf2";
-    const query = new URLSearchParams(location.search);
+    FS.writeFile("/soundfont/" + kSoundFont, "");
+    ENV.TUBLO_SOUNDFONT = "/soundfont/" + kSoundFont;
     for (const replaced of [["levels", "/levels.dat"], ["ini", "/tublo.ini"]]) {
       const key = replaced[0], file = replaced[1], url = query.get(key);
       if (!url) continue;
@@ -55,7 +58,50 @@
     firstFrameMs: -1,
     windowOpen: false,
     closeBox: null,
+    refreshMs: 0, // the display's refresh period as measured; 0 until known
   });
+
+  // A frame is on the canvas (the first one is the title).
+  T.frameShown = function () {
+    if (T.framesShown++) return;
+    T.firstFrameMs = performance.now();
+    Module.tubloMidi.prefetch();
+  };
+
+  // Time nobody sees passed, or is passing (a pause, a hidden tab, a fetch, the page's own
+  // work): the next frame moves the game's clock by one slot only.
+  T.hold = () => _tublo_web_hold();
+
+  // ---- Frames on a 60 Hz cadence ---------------------------------------------------------
+  // After a frame is put on the canvas the host waits here, through animation frames, until
+  // the game's clock says one is the next slot's; its timestamp moves the clock on. On a
+  // 144 Hz display a frame so stays up for two or three refreshes. The display's period is
+  // the lower quartile of the last 16 gaps between animation frames, so frames the browser
+  // skipped (a slow game frame) do not pass for a slower display; a gap over 100 ms is
+  // time nobody saw and is left out.
+  const kGaps = 16;
+  const gaps = new Float64Array(kGaps), sortedGaps = new Float64Array(kGaps);
+  let gapsSeen = 0, lastStamp = -1;
+  function measureRefresh(t) {
+    const gap = t - lastStamp;
+    lastStamp = t;
+    if (!(gap > 0 && gap < 100)) return;
+    gaps[gapsSeen++ % kGaps] = gap;
+    const n = Math.min(gapsSeen, kGaps);
+    for (let i = 0; i < n; ++i) sortedGaps[i] = gaps[i];
+    T.refreshMs = sortedGaps.subarray(0, n).sort()[n >> 2];
+  }
+  T.waitForSlot = async function () {
+    for (;;) {
+      const t = await new Promise((resolve) => requestAnimationFrame(resolve));
+      if (Module.tubloPause.paused()) {
+        await Module.tubloPause.ended();
+        continue;
+      }
+      measureRefresh(t);
+      if (_tublo_web_new_slot(t, T.refreshMs)) return t;
+    }
+  };
 
   const box = document.getElementById("box");
   T.messageBox = function (caption, text) {
@@ -79,6 +125,59 @@
     T.down.fill(0);
   };
 
+  // ---- Pause ----------------------------------------------------------------------------
+  // P or Pause pauses until pressed again. Leaving the page (another window takes the
+  // focus, the tab is hidden) pauses too, and that pause ends by itself when the page is
+  // back; tublo.html?autopause=0 leaves the game running then (a hidden tab still stops it,
+  // as the browser stops animation frames). While paused the host waits in its frame, so
+  // the game's clock stands still; the audio clock is suspended with what it has queued;
+  // "Paused" stands over the last frame, which stays as it was.
+  const automatic = query.get("autopause") !== "0";
+  const pausedBox = document.getElementById("paused");
+  const P = (Module.tubloPause = {
+    byKey: false, // P or Pause
+    away: false, // the window lost the focus
+    hidden: false, // the tab is hidden
+    waiting: [], // frames waiting for the pause to end
+    paused: () => P.byKey || P.away || P.hidden,
+    ended: () => new Promise((resolve) => P.waiting.push(resolve)),
+    set(reason, on) {
+      const was = P.paused();
+      P[reason] = on;
+      const now = P.paused();
+      if (now === was) return;
+      T.hold();
+      pausedBox.hidden = !now;
+      document.getElementById("paused-hint").textContent =
+        P.byKey ? "Press P to play on" : "Click here to play on";
+      if (now) {
+        Module.tubloAudio.pause();
+        return;
+      }
+      Module.tubloAudio.unpause();
+      const waiting = P.waiting;
+      P.waiting = [];
+      for (const resolve of waiting) resolve();
+    },
+  });
+  window.addEventListener("blur", () => {
+    T.down.fill(0); // keys let go elsewhere never come up here
+    if (automatic && T.windowOpen) P.set("away", true);
+  });
+  window.addEventListener("focus", () => P.set("away", false));
+  document.addEventListener("visibilitychange", () => {
+    T.hold();
+    if (automatic && T.windowOpen) P.set("hidden", document.hidden);
+    else P.set("hidden", false);
+  });
+  // True when the key was the pause's.
+  P.key = function (e) {
+    if (e.code !== "KeyP" && e.code !== "Pause") return false;
+    e.preventDefault();
+    if (!e.repeat && T.windowOpen) P.set("byKey", !P.byKey);
+    return true;
+  };
+
   function toggleFullscreen() {
     const screenBox = document.getElementById("screen");
     if (document.fullscreenElement) document.exitFullscreen();
@@ -90,6 +189,10 @@
   });
 
   window.addEventListener("keydown", (e) => {
+    if (!T.closeBox && P.key(e)) {
+      Module.tubloAudio.resume();
+      return;
+    }
     Module.tubloAudio.resume(); // browsers start sound only after the player does something
     if (T.closeBox) {
       if (e.code === "Enter" || e.code === "NumpadEnter" || e.code === "Space") {
@@ -113,7 +216,6 @@
     const vk = codes[e.code];
     if (vk !== undefined) T.down[vk] = 0;
   });
-  window.addEventListener("blur", () => T.down.fill(0)); // keys let go elsewhere never come up here
 
   // ---- Sound ------------------------------------------------------------------------------
   // The host mixes 44.1 kHz stereo a tenth of a second ahead of the audio clock and pushes
@@ -155,7 +257,7 @@
   }
 
   const A = (Module.tubloAudio = {
-    ctx: null, port: null, local: null, pending: [], produced: 0, peak: 0,
+    ctx: null, port: null, local: null, pending: [], produced: 0, peak: 0, pausedRunning: false,
     open() {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return false;
@@ -192,7 +294,18 @@
       A.pending = [];
     },
     resume() {
-      if (A.ctx && A.ctx.state === "suspended") A.ctx.resume();
+      if (A.ctx && A.ctx.state === "suspended" && !P.paused()) A.ctx.resume();
+    },
+    // A pause stops the audio clock where it is; what was queued plays on after it.
+    pause() {
+      if (!A.ctx || A.ctx.state !== "running") return;
+      A.pausedRunning = true;
+      A.ctx.suspend();
+    },
+    unpause() {
+      if (!A.pausedRunning) return;
+      A.pausedRunning = false;
+      if (A.ctx) A.ctx.resume();
     },
     // Source frames to mix now: what the clock will have played a tenth of a second on.
     wanted() {
@@ -225,8 +338,10 @@
   });
 
   // ---- MIDI ---------------------------------------------------------------------------
-  // FluidSynth compiled for the web, fetched with the SoundFont the first time the game
-  // opens the sequencer; it renders into our mixer on this thread, so the game's sample
+  // FluidSynth compiled for the web and the SoundFont are fetched in the background as soon
+  // as the title is up, so the game never waits for them: a sequencer opened before they
+  // are in plays, its piece waiting at its start, and the music starts when they arrive
+  // (fluid_web.cpp). FluidSynth renders into our mixer on this thread, so the game's sample
   // clock times the music exactly as on the desktop.
   function loadScript(src) {
     return new Promise((resolve, reject) => {
@@ -239,30 +354,42 @@
   }
 
   const M = (Module.tubloMidi = {
-    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, soundfont: "", peak: 0, rendered: 0,
-    async fetch(name) {
-      try {
-        const started = performance.now();
-        const soundfont = fetch("midi/" + name).then((r) => {
-          if (!r.ok) throw new Error("no SoundFont " + name);
-          return r.arrayBuffer();
-        });
-        await loadScript("midi/libfluidsynth.js");
-        await loadScript("midi/js-synthesizer.min.js");
-        await JSSynth.waitForReady();
-        M.lib = window.Module;
-        M.lib.FS.writeFile("/" + name, new Uint8Array(await soundfont));
-        M.soundfont = "/" + name;
-        M.settings = M.lib._new_fluid_settings();
-        M.loadMs = performance.now() - started;
-        return true;
-      } catch (e) {
-        console.warn("Tublo: no MIDI music:", e.message);
-        return false;
-      }
+    state: 0, // 0 not asked for, 1 on its way, 2 in (the SoundFont in the library's files), -1 failed
+    lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, peak: 0, rendered: 0,
+    prefetch() {
+      if (M.state !== 0) return;
+      M.state = 1;
+      const started = performance.now();
+      const soundfont = fetch("midi/" + kSoundFont).then((r) => {
+        if (!r.ok) throw new Error("no SoundFont " + kSoundFont);
+        return r.arrayBuffer();
+      });
+      soundfont.catch(() => {}); // a failure is reported below, once the library is awaited
+      (async () => {
+        try {
+          await loadScript("midi/libfluidsynth.js");
+          T.hold(); // compiling the library kept the page busy
+          await loadScript("midi/js-synthesizer.min.js");
+          await JSSynth.waitForReady();
+          M.lib = window.Module;
+          M.lib.FS.writeFile("/" + kSoundFont, new Uint8Array(await soundfont));
+          M.loadMs = performance.now() - started;
+          M.state = 2;
+        } catch (e) {
+          console.warn("Tublo: no MIDI music:", e.message);
+          M.state = -1;
+        }
+        T.hold();
+      })();
+    },
+    // The sequencer asks for a SoundFont: false when it will never come.
+    request(name) {
+      M.prefetch();
+      return M.state !== -1 && name === kSoundFont;
     },
     setting(name, kind, number, value) {
       const lib = M.lib, set = ["fluid_settings_setnum", "fluid_settings_setint", "fluid_settings_setstr"][kind];
+      if (!M.settings) M.settings = lib._new_fluid_settings();
       lib.ccall(set, "number", ["number", "string", kind === 2 ? "string" : "number"],
                 [M.settings, name, kind === 2 ? value : number]);
     },
@@ -270,8 +397,8 @@
       const lib = M.lib;
       M.synth = lib._new_fluid_synth(M.settings);
       if (!M.synth) return false;
-      const id = lib.ccall("fluid_synth_sfload", "number", ["number", "string", "number"], [M.synth, M.soundfont, 1]);
-      lib.FS.unlink(M.soundfont); // FluidSynth keeps what it read
+      const id = lib.ccall("fluid_synth_sfload", "number", ["number", "string", "number"], [M.synth, "/" + kSoundFont, 1]);
+      lib.FS.unlink("/" + kSoundFont); // FluidSynth keeps what it read
       return id >= 0;
     },
     call(name, a, b) {
@@ -305,6 +432,25 @@
     },
   });
 
+  // ---- Data files left on the server -----------------------------------------------------
+  // tublo.wav (the WAV music, most of the data's bytes) is not in tublo.data but beside the
+  // page (scripts/build-web.sh): the game opens it only when its settings ask for the WAV
+  // music, and web_files.cpp then has it fetched here before the open goes on. Each is
+  // asked for once; one that does not come stays missing, as on a disk without it.
+  const onServer = ["tublo.wav"], asked = new Set();
+  T.leftOnServer = (name) => onServer.includes(name) && !asked.has(name);
+  T.fetchFile = async function (name) {
+    asked.add(name);
+    try {
+      const r = await fetch(name);
+      if (!r.ok) throw new Error("HTTP " + r.status);
+      FS.writeFile("/" + name, new Uint8Array(await r.arrayBuffer()));
+    } catch (e) {
+      console.warn("Tublo: no " + name + ":", e.message);
+    }
+    T.hold();
+  };
+
   window.tubloTest = {
     framesShown: () => T.framesShown,
     firstFrameMs: () => T.firstFrameMs,
@@ -312,6 +458,10 @@
     resetAudioPeak: () => { A.peak = 0; },
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
+    midiArrived: () => M.state === 2,
+    audioProduced: () => A.produced,
+    audioState: () => (A.ctx ? A.ctx.state : "none"),
+    paused: () => P.paused(),
     midiPeak: () => M.peak,
     midiFramesRendered: () => M.rendered,
   };

@@ -1,12 +1,15 @@
 // The web host: the game in a browser page (tublo.html). The frame goes to the 2D canvas
 // #canvas (640x480 backing store, scaled by the page's CSS), keys are read by physical
 // key (KeyboardEvent.code), the mixer is pulled a little ahead of Web Audio's clock at every
-// frame, frames wait for requestAnimationFrame and message boxes for OK or Enter; the
-// waits suspend the game's own loop through ASYNCIFY. One thread; no fault injection.
+// frame. Each frame waits for the animation frame of its 60 Hz slot, and GetTickCount is
+// the frame clock over those frames' timestamps; message boxes wait for OK or Enter, a
+// pause for its end. The waits suspend the game's own loop through ASYNCIFY. One thread;
+// no fault injection.
 #include <emscripten.h>
 
 #include <cstdio>
 
+#include "frame_clock.h"
 #include "host.h"
 
 namespace {
@@ -24,6 +27,7 @@ struct State {
     void* mix_user;
     int16_t mixed[kMixChunk * 2];
     uint32_t frame[kWidth * kHeight];  // the layer's frame, then the canvas's pixels
+    host_shared::FrameClock clock;     // GetTickCount
 } state;
 
 // clang-format off
@@ -49,7 +53,13 @@ EM_JS(void, js_put_frame, (const uint32_t* rgba), {
     const T = Module.tubloPage;
     T.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
     T.context.putImageData(T.image, 0, 0);
-    if (!T.framesShown++) T.firstFrameMs = performance.now();
+    T.frameShown();
+});
+
+// The timestamp of the animation frame that starts the next slot (page.js asks
+// tublo_web_new_slot at each one); a pause is waited out in here too.
+EM_ASYNC_JS(double, js_wait_for_slot, (), {
+    return await Module.tubloPage.waitForSlot();
 });
 
 EM_ASYNC_JS(void, js_next_animation_frame, (), {
@@ -136,7 +146,7 @@ void to_canvas(const uint32_t* in, std::ptrdiff_t pitch, uint32_t* out) {
 void show_frame() {
     js_put_frame(state.frame);
     feed_audio();
-    js_next_animation_frame();
+    state.clock.shown(js_wait_for_slot());
     state.presented = true;
 }
 
@@ -166,6 +176,7 @@ void idle() {
     if (!state.presented) {
         feed_audio();
         js_next_animation_frame();
+        state.clock.hold();  // nothing was shown: the time does not count
     }
     state.presented = false;
 }
@@ -177,10 +188,11 @@ void wait_events(int max_ms) {
 
 bool key_down(int vk) { return vk >= 0 && vk < 256 && state.keys[vk]; }
 
-uint32_t ticks() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
+uint32_t ticks() { return state.clock.now_ms(); }
 
 void message_box(const char* caption, const char* text) {
     js_message_box(caption ? caption : "", text ? text : "");
+    state.clock.hold();  // the game stood while the box was up
 }
 
 void debug_output(const char* text) {
@@ -211,3 +223,19 @@ bool trace_enabled() { return false; }
 void trace(const char*) {}
 
 }  // namespace host
+
+// Called by page.js (waitForSlot, and whenever time nobody sees passes) between the game's
+// frames, while the game is suspended: never while it runs.
+extern "C" {
+
+// True when the animation frame at t_ms (its timestamp) is the one to show the next frame
+// at, on a display refreshing every refresh_ms (0: not known yet).
+EMSCRIPTEN_KEEPALIVE int tublo_web_new_slot(double t_ms, double refresh_ms) {
+    return state.clock.is_new_slot(t_ms, refresh_ms) ? 1 : 0;
+}
+
+// A pause, a hidden tab, a fetch or the page's own work: the next frame shown counts one
+// slot, however long it was.
+EMSCRIPTEN_KEEPALIVE void tublo_web_hold() { state.clock.hold(); }
+
+}  // extern "C"

@@ -30,7 +30,7 @@ void log_to_debug(int level, const char* message, void*) {
     if (level <= FLUID_ERR) {
         std::string line = "FluidSynth: ";
         line += message;
-        line += '\n';  // one line each on the debug output
+        line += '\n';                      // one line each on the debug output
         OutputDebugStringA(line.c_str());  // the host's debug output and the trace alike
     }
 }
@@ -223,7 +223,9 @@ void Sequence::mix(float* stereo, int frames) {
             }
             n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(n), range - played_frames_));
         }
-        fl().fluid_synth_write_float(synth, n, scratch_, 0, 2, scratch_, 1, 2);
+        // A synthesiser that renders nothing (the browser's, still on its way) adds nothing,
+        // and the piece waits where it is: it starts when the synthesiser does.
+        if (fl().fluid_synth_write_float(synth, n, scratch_, 0, 2, scratch_, 1, 2) != FLUID_OK) return;
         for (int i = 0; i < 2 * n; ++i) stereo[i] += scratch_[i] * 32768.0f;
         stereo += 2 * n;
         frames -= n;
