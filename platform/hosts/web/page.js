@@ -294,18 +294,18 @@
       A.pending = [];
     },
     resume() {
-      if (A.ctx && A.ctx.state === "suspended" && !P.paused()) A.ctx.resume();
+      if (A.ctx && A.ctx.state === "suspended" && !P.paused()) A.ctx.resume().catch(() => {}); // closed meanwhile: nothing to start
     },
     // A pause stops the audio clock where it is; what was queued plays on after it.
     pause() {
       if (!A.ctx || A.ctx.state !== "running") return;
       A.pausedRunning = true;
-      A.ctx.suspend();
+      A.ctx.suspend().catch(() => {});
     },
     unpause() {
       if (!A.pausedRunning) return;
       A.pausedRunning = false;
-      if (A.ctx) A.ctx.resume();
+      if (A.ctx) A.ctx.resume().catch(() => {});
     },
     // Source frames to mix now: what the clock will have played a tenth of a second on.
     wanted() {

@@ -2,7 +2,10 @@
 # The browser build played in headless Chromium: its canvas is compared pixel for pixel
 # with the title golden and with the replay runner's frames (walking right, the closing
 # message of a one-level strip), a shot must be heard in what the mixer produced, and ESC
-# must end the game with the page saying so. Needs build-web/ built and tublo-replay.
+# must end the game with the page saying so. With animation frames the test drives, the
+# game's pace is counted in the replay runner's ticks: 60 a second at 60 and 144 Hz, no
+# burst after a hidden tab, a pause or the MIDI music's late arrival. Needs build-web/
+# built and tublo-replay.
 # Usage: browser_test.py WEB_DIR TUBLO_REPLAY GOLDEN_DIR DATA_DIR
 import http.server
 import os
@@ -56,6 +59,58 @@ STRIP_LEVELS = "".join(
 # Sound effects only: the music would hide whether a shot was heard.
 QUIET_INI = "directsound = true\nmidimusic = false\ncdmusic = false\nwavemusic = false\n" \
             "pixeldepth = 32\nusetimer = true\ntargetmspf = 16\n"
+# The WAV music in place of the MIDI music.
+WAV_INI = QUIET_INI.replace("wavemusic = false", "wavemusic = true")
+
+
+def ruler_levels():
+    """A flat level with clouds and bushes spaced so that no two steps of a walk to the
+    right look alike: the frame tells the tick."""
+    sky = [["0"] * 100 for _ in range(13)]
+    for c in range(0, 99, 4):
+        row = 1 + (c * 7) % 9
+        sky[row][c], sky[row][c + 1] = "5", "6"
+    for c in range(3, 97, 7):
+        sky[12][c:c + 3] = ["7", "8", "9"]
+    rows = ["".join(r) for r in sky] + ["a" * 100, "b" * 100] + ["0" * 100] * 30
+    return "Browser test: a flat level whose sky differs at every step.\n!0 Ruler\n" + "".join(r + "\n" for r in rows)
+
+
+# Ticks of the walk on the ruler the replay runner shoots (0: the first game frame, which
+# runs none); the tests look for the canvas among them.
+RULER_TICKS = sorted({0, 1, 2} | set(range(58, 64)) | set(range(118, 124)) | set(range(230, 251)))
+
+# Installed before the page's scripts: animation frames come when the test runs them, at
+# timestamps it chooses (testRefresh), and the tab is hidden or shown at its word (testHide),
+# so a 144 Hz display or 5 s in a hidden tab take no wall time.
+DRIVEN_FRAMES = """
+(() => {
+  let waiting = [], now = 1000, hidden = false;
+  window.requestAnimationFrame = (callback) => waiting.push(callback);
+  const turn = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+  // `count` refreshes `period` ms apart; after each the page runs what it started.
+  window.testRefresh = async (count, period) => {
+    for (let i = 0; i < count; ++i) {
+      now += period;
+      const due = waiting;
+      waiting = [];
+      for (const callback of due) callback(now);
+      await turn();
+    }
+  };
+  window.testAdvance = (ms) => { now += ms; };
+  Object.defineProperty(document, "hidden", { get: () => hidden });
+  Object.defineProperty(document, "visibilityState", { get: () => (hidden ? "hidden" : "visible") });
+  window.testHide = (on) => {
+    hidden = on;
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+})();
+"""
 
 
 def replay(script, folder, out):
@@ -65,7 +120,25 @@ def replay(script, folder, out):
     assert result.returncode == 0, result.stdout
 
 
+# Cleared, the server holds back what is under midi/ until it is set again.
+MIDI_GATE = threading.Event()
+MIDI_GATE.set()
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """build-web/ with nothing cached, every path asked for noted, midi/ behind MIDI_GATE."""
+    requested = []
+
+    def do_GET(self):
+        Quiet.requested.append(self.path)
+        if self.path.startswith("/midi/"):
+            MIDI_GATE.wait(120)
+        super().do_GET()
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
@@ -82,6 +155,10 @@ class BrowserTest(unittest.TestCase):
             f.write(QUIET_INI)
         with open(os.path.join(WEB, "test", "nolevels.dat"), "w") as f:
             f.write("A levels file without a single level.\n")
+        with open(os.path.join(WEB, "test", "wav.ini"), "w") as f:
+            f.write(WAV_INI)
+        with open(os.path.join(WEB, "test", "ruler.dat"), "w") as f:
+            f.write(ruler_levels())
         # The same strip for the replay runner, with the shipped sounds beside it.
         cls.strip = os.path.join(cls.work, "strip")
         os.makedirs(cls.strip)
@@ -90,6 +167,14 @@ class BrowserTest(unittest.TestCase):
                 shutil.copy(os.path.join(DATA, name), cls.strip)
         shutil.copy(os.path.join(WEB, "test", "strip.dat"), os.path.join(cls.strip, "levels.dat"))
         shutil.copy(os.path.join(WEB, "test", "quiet.ini"), os.path.join(cls.strip, "tublo.ini"))
+        # The walk to the right on the ruler with the shipped settings, shot at RULER_TICKS.
+        ruler = os.path.join(cls.work, "ruler")
+        shutil.copytree(DATA, ruler, ignore=lambda folder, names: ["levels.dat"])
+        shutil.copy(os.path.join(WEB, "test", "ruler.dat"), os.path.join(ruler, "levels.dat"))
+        os.makedirs(os.path.join(WEB, "test", "ruler"))
+        replay("step 16\nframes 2\npress SPACE RIGHT\nframes 1\nshot 0.png\nrelease SPACE\n" +
+               "".join("frames 1\n" + ("shot %d.png\n" % t if t in RULER_TICKS else "")
+                       for t in range(1, RULER_TICKS[-1] + 1)), ruler, os.path.join(WEB, "test", "ruler"))
 
         handler = lambda *a, **k: Quiet(*a, directory=WEB, **k)
         cls.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
@@ -111,10 +196,12 @@ class BrowserTest(unittest.TestCase):
         cls.server.shutdown()
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def open(self, query=""):
+    def open(self, query="", driven=False):
         self.driver.get("http://127.0.0.1:%d/tublo.html%s" % (self.port, query))
         try:
-            self.wait_for(lambda: self.call("framesShown") > 0, 10, "no frame reached the canvas")
+            # Driven, the host's first wait for an animation frame (before the title) needs one.
+            self.wait_for(lambda: (driven and self.refresh(1)) or self.call("framesShown") > 0, 10,
+                          "no frame reached the canvas")
         except AssertionError:
             for line in self.driver.get_log("browser"):
                 print(line["message"], file=sys.stderr)
@@ -163,6 +250,150 @@ class BrowserTest(unittest.TestCase):
         """A short press, as a player's: the game reads M, N and fire in its ticks, and a
         frame that falls between two ticks reads none; 50 ms spans three frames."""
         self.keys(("down", key), ("pause", 0.05), ("up", key))
+
+    # ---- Animation frames the test drives ------------------------------------------------
+
+    def open_driven(self, query="?levels=test/ruler.dat"):
+        """Opens the page (the ruler, the shipped settings) with DRIVEN_FRAMES in place."""
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": DRIVEN_FRAMES})
+        try:
+            self.open(query, driven=True)
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
+
+    def refresh(self, count, hz=60):
+        """Runs `count` animation frames of a `hz` display."""
+        self.driver.set_script_timeout(60)
+        self.driver.execute_async_script(
+            "const done = arguments[2]; window.testRefresh ? testRefresh(arguments[0], arguments[1]).then(done) : done()",
+            count, 1000.0 / hz)
+
+    def tick_shown(self, near):
+        """The tick of the ruler walk the canvas shows, looked for among RULER_TICKS within
+        8 of `near`; None when it is none of them."""
+        ticks = [t for t in RULER_TICKS if abs(t - near) <= 8]
+        differing = self.differing(["test/ruler/%d.png" % t for t in ticks], True)
+        shown = [t for t, n in zip(ticks, differing) if n == 0]
+        return shown[0] if shown else None
+
+    def start_walking(self, hz=60):
+        """SPACE and RIGHT on the title, then the first game frame (it runs no tick)."""
+        self.keys(("down", Keys.SPACE), ("up", Keys.SPACE), ("down", Keys.ARROW_RIGHT))
+        self.wait_for(lambda: self.call("audioState") == "running", 10, "Web Audio did not start on the key press")
+        self.refresh(1, hz)
+        self.assertEqual(self.tick_shown(0), 0, "the first game frame is not the replay runner's")
+
+    def save_canvas(self):
+        self.driver.execute_script(HELPERS + "window.testSaved = testCanvas().slice();")
+
+    def canvas_as_saved(self):
+        return self.driver.execute_script(HELPERS + "return testDiffer(testCanvas(), testSaved, false, 0, 480);") == 0
+
+    def drive_until(self, condition, what):
+        """Animation frames at 60 Hz while the wall clock runs (Web Audio's clock paces the
+        mixing) until `condition` holds."""
+        end = time.monotonic() + 20
+        while not condition():
+            if time.monotonic() > end:
+                self.fail(what)
+            self.refresh(3)
+            time.sleep(0.05)
+
+    def test_sixty_ticks_a_second_at_60_and_144_hz(self):
+        for hz in (60, 144):
+            self.open_driven()
+            self.start_walking(hz)
+            self.refresh(4 * hz, hz)  # four seconds
+            ticks = self.tick_shown(240)
+            self.assertIsNotNone(ticks, "%d Hz: four seconds ran none of 232-248 ticks" % hz)
+            self.assertLessEqual(abs(ticks - 240), 2, "%d Hz: %d ticks in four seconds" % (hz, ticks))
+            self.keys(("up", Keys.ARROW_RIGHT))
+
+    def test_a_hidden_tab_comes_back_without_a_burst_and_the_music_goes_on(self):
+        for query, pauses in (("", True), ("&autopause=0", False)):
+            self.open_driven("?levels=test/ruler.dat" + query)
+            self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI music did not arrive")
+            self.start_walking()
+            self.refresh(60)
+            self.assertEqual(self.tick_shown(60), 60, query)
+            self.assertGreater(self.call("midiFramesRendered"), 0, "no music before the tab was hidden")
+            self.driver.execute_script("testHide(true); testAdvance(5000);")
+            self.assertEqual(self.call("paused"), pauses, query)
+            if pauses:
+                self.wait_for(lambda: self.call("audioState") == "suspended", 5, "the sound went on while hidden")
+            rendered = self.call("midiFramesRendered")
+            self.driver.execute_script("testHide(false);")
+            self.assertFalse(self.call("paused"), query)
+            self.refresh(1)
+            self.assertIn(self.tick_shown(61), (61, 62), "%s: the first frame back ran a burst" % query)
+            self.drive_until(lambda: self.call("midiFramesRendered") > rendered and self.call("audioState") == "running",
+                             "%s: the music did not go on after the tab came back" % query)
+            self.keys(("up", Keys.ARROW_RIGHT))
+
+    def test_the_first_space_plays_at_once_while_the_music_is_on_its_way(self):
+        MIDI_GATE.clear()
+        try:
+            self.open_driven()
+            self.start_walking()
+            self.refresh(60)
+            self.assertEqual(self.tick_shown(60), 60, "the game did not play on while the music was held back")
+            self.assertFalse(self.call("midiArrived"))
+            self.assertEqual(self.call("midiFramesRendered"), 0)
+        finally:
+            MIDI_GATE.set()
+        self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI music did not arrive once let through")
+        self.refresh(60)
+        self.assertEqual(self.tick_shown(120), 120, "the music's arrival changed the game's pace")
+        self.drive_until(lambda: self.call("midiPeak") > 0.01, "the music did not start once it arrived")
+        self.keys(("up", Keys.ARROW_RIGHT))
+
+    def test_a_pause_stops_the_game_and_its_sound_and_resumes_where_it_was(self):
+        self.open_driven()
+        self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI music did not arrive")
+        self.start_walking()
+        self.refresh(60)
+        self.assertEqual(self.tick_shown(60), 60)
+        self.assertGreater(self.call("midiFramesRendered"), 0, "no music before the pause")
+        paused_box = lambda: self.driver.find_element(By.ID, "paused")
+        self.assertFalse(paused_box().is_displayed())
+        self.save_canvas()
+        self.tap("p")
+        self.assertTrue(paused_box().is_displayed(), "no \"Paused\" over the frame")
+        self.assertIn("Paused", paused_box().text)
+        self.wait_for(lambda: self.call("audioState") == "suspended", 5, "the sound went on in the pause")
+        before = [self.call(hook) for hook in ("framesShown", "audioProduced", "midiFramesRendered")]
+        self.refresh(300)  # five seconds
+        time.sleep(0.3)
+        self.assertEqual([self.call(hook) for hook in ("framesShown", "audioProduced", "midiFramesRendered")],
+                         before, "frames, sound or music moved in the pause")
+        self.assertTrue(self.canvas_as_saved(), "the frame changed in the pause")
+        self.tap("p")
+        self.assertFalse(paused_box().is_displayed())
+        self.assertTrue(self.canvas_as_saved(), "the frame after the pause is not the one before it")
+        self.refresh(1)
+        self.assertEqual(self.tick_shown(61), 61, "the game did not go on one tick after the pause")
+        self.drive_until(lambda: self.call("midiFramesRendered") > before[2], "the music did not go on")
+        # Pause does what P does; a lost focus pauses until the focus comes back, but its
+        # return ends no pause the player asked for.
+        act = {"P": lambda: self.tap("p"), "Pause": lambda: self.tap(Keys.PAUSE),
+               "blur": lambda: self.driver.execute_script("window.dispatchEvent(new Event('blur'))"),
+               "focus": lambda: self.driver.execute_script("window.dispatchEvent(new Event('focus'))")}
+        for steps in ([("Pause", True), ("Pause", False)], [("blur", True), ("focus", False)],
+                      [("P", True), ("blur", True), ("focus", True), ("P", False)]):
+            for action, paused in steps:
+                act[action]()
+                self.assertEqual((self.call("paused"), paused_box().is_displayed()), (paused, paused),
+                                 "%s after %s" % (action, steps))
+        self.keys(("up", Keys.ARROW_RIGHT))
+
+    def test_tublo_wav_is_fetched_only_when_the_settings_ask_for_the_wav_music(self):
+        for query, wanted in (("", False), ("?ini=test/wav.ini", True)):
+            del Quiet.requested[:]
+            self.open(query)
+            self.assertEqual("/tublo.wav" in Quiet.requested, wanted, query)
+            if wanted:
+                self.tap(Keys.SPACE)
+                self.wait_for(lambda: self.call("audioPeak") > 1000, 20, "no WAV music after SPACE")
 
     def test_title_frame_arrives_at_once_and_equals_the_golden(self):
         shutil.copy(os.path.join(GOLDEN, "title-32.png"), os.path.join(WEB, "test"))
