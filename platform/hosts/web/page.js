@@ -155,6 +155,7 @@
         return;
       }
       Module.tubloAudio.unpause();
+      T.pressed.fill(0); // a key tapped in the pause does nothing after it
       const waiting = P.waiting;
       P.waiting = [];
       for (const resolve of waiting) resolve();
@@ -294,7 +295,8 @@
       A.pending = [];
     },
     resume() {
-      if (A.ctx && A.ctx.state === "suspended" && !P.paused()) A.ctx.resume().catch(() => {}); // closed meanwhile: nothing to start
+      // A context closed meanwhile has nothing to start: the refusal is no fault.
+      if (A.ctx && A.ctx.state === "suspended" && !P.paused()) A.ctx.resume().catch(() => {});
     },
     // A pause stops the audio clock where it is; what was queued plays on after it.
     pause() {
