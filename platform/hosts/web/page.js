@@ -69,8 +69,9 @@
   };
 
   // Time nobody sees passed, or is passing (a pause, a hidden tab, a fetch, the page's own
-  // work): the next frame moves the game's clock by one slot only.
-  T.hold = () => _tublo_web_hold();
+  // work): the next frame moves the game's clock by one slot only. Before the window opens
+  // there is no clock yet (and its first frame counts one slot anyway).
+  T.hold = () => T.windowOpen && _tublo_web_hold();
 
   // ---- Frames on a 60 Hz cadence ---------------------------------------------------------
   // After a frame is put on the canvas the host waits here, through animation frames, until

@@ -224,8 +224,9 @@ void trace(const char*) {}
 
 }  // namespace host
 
-// Called by page.js (waitForSlot, and whenever time nobody sees passes) between the game's
-// frames, while the game is suspended: never while it runs.
+// Called by page.js: tublo_web_new_slot at each animation frame while a frame waits for its
+// slot, tublo_web_hold whenever time nobody sees passes (mostly while the game is
+// suspended; the MIDI stand-in calls it inside a frame, after loading the SoundFont).
 extern "C" {
 
 // True when the animation frame at t_ms (its timestamp) is the one to show the next frame
