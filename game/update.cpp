@@ -125,10 +125,12 @@ void TitleUpdateScreen() {
         }
     }
 
+    // The credits name no platform: every build (Linux, Windows, the browser) shows the
+    // same title, and the Windows check compares its frames with ours.
     DrawCentred(16, "Tublo");
     DrawCentred(64, "A game by the Tublo team");
     DrawCentred(112, "Made with love");
-    DrawCentred(160, "on Linux, 2026");
+    DrawCentred(160, "in 2026");
     DrawCentred(208, "Press SpaceBar to Play!");
 
     FlipScreen();
