@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
 # Checks the Windows build against our own layer: builds tublo.exe (x86_64 and i686, and
-# game/ once more with UNICODE), runs it under Wine in a 640x480 virtual desktop on a private
-# Xvfb at 8, 16 and 32 bits per pixel, and compares its title and play frames with
-# tublo-replay's (exact at 8 and 32, 1 per channel at 16); 24 bits and a missing levels.dat
-# must show their message box and end with exit code 0. Prints a table; exit 1 on a failure.
+# game/ once more with UNICODE), reads each exe's version and manifest, runs both under Wine
+# in a 640x480 virtual desktop on a private Xvfb at 8, 16 and 32 bits per pixel and compares
+# their title and play frames with tublo-replay's (exact at 8 and 32, 1 per channel at 16);
+# 24 bits and a missing levels.dat must show their message box and end with exit code 0.
+# Wine's own fault at 32 bits in the i686 exe is shown as such (tests/windows/flip_fault.cpp
+# reproduces it). Prints tables; exit 1 on a failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${WINDOWS_BUILD_DIR:-$root/build-windows}
 linux_build=${BUILD_DIR:-$root/build}
 started=$(date +%s)
 
-"$root/scripts/install-deps.sh" mingw-w64 wine64 wine xvfb xdotool imagemagick zip cmake make
+# wine32 runs the i686 exe, in the same prefix as the 64-bit one.
+"$root/scripts/install-deps.sh" mingw-w64 wine64 wine wine32:i386 xvfb xdotool imagemagick zip cmake make
 
 # ---- Builds ------------------------------------------------------------------------------------
 "$root/scripts/build-windows.sh" x86_64 -DTUBLO_WERROR=ON >/dev/null
 WINDOWS_BUILD_DIR="$out-i686" "$root/scripts/build-windows.sh" i686 -DTUBLO_WERROR=ON >/dev/null
+declare -A exe=([x86_64]="$out/tublo.exe" [i686]="$out-i686/tublo.exe")
 # A UNICODE build switches every neutral macro to its wide form; the game uses narrow ones.
 for arch in x86_64 i686; do
   printf '%s\n' "$root"/game/*.cpp | xargs -P 2 -I{} "$arch-w64-mingw32-g++" -std=c++17 -Wall -Wextra -Werror \
     -DUNICODE -D_UNICODE -fsyntax-only -I"$root/game" {}
 done
-x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -O1 -static -o "$out/box_text.exe" \
-  "$root/tests/windows/box_text.cpp"
+# The helpers of tests/windows, as $out/NAME-ARCH.exe.
+helper() {
+  "$1-w64-mingw32-g++" -std=c++17 -Wall -Wextra -Werror -O1 -static -s -o "$out/$2-$1.exe" \
+    "$root/tests/windows/$2.cpp" "${@:3}"
+}
+helper x86_64 box_text
+helper x86_64 exe_info -lversion
+for arch in x86_64 i686; do helper $arch flip_fault -lddraw -lwinmm; done
 
 replay="$linux_build/tools/replay/tublo-replay"
 if [ ! -x "$replay" ]; then
@@ -58,25 +68,36 @@ wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d tublo /f >/dev/null 2>&
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v tublo /d 640x480 /f >/dev/null 2>&1
 # DirectDraw through GDI rather than OpenGL: Xvfb's GL is software, slow and uneven.
 wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1
+# A program that faults ends at once, with its exception's code (5 for an access violation)
+# and Wine's one line about it on stderr, instead of waiting in the debugger.
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f \
+  >/dev/null 2>&1
 echo "windows-check: Wine ready on $DISPLAY after $(($(date +%s) - started)) s"
 # From here every failure is a row of the table, not the end of the script.
 set +e
 
 # ---- Helpers ---------------------------------------------------------------------------------------
-# A copy of data/ with tublo.exe, the depth set to $2; $3 "nolevels" drops levels.dat.
+# A copy of data/ named $1 with the tublo.exe of architecture $2 and the depth set to $3;
+# then "nolevels" drops levels.dat and "nomidi" turns the MIDI music off.
 # Pacing is off, so the game runs one tick a frame and a loaded machine's slow frames
 # cannot lump ticks together (which moves the walk's end); Wine's frame rate then only
 # changes how soon the picture settles.
 game_dir() {
-  local dir="$work/$1"
+  local dir="$work/$1" opt
   mkdir -p "$dir"
   cp -r "$root/data/." "$dir/"
-  cp "$out/tublo.exe" "$dir/"
-  sed -i -e "s/^pixeldepth *=.*/pixeldepth = $2/" -e "s/^usetimer *=.*/usetimer = false/" "$dir/tublo.ini"
-  [ "${3:-}" = nolevels ] && rm "$dir/levels.dat"
+  cp "${exe[$2]}" "$dir/tublo.exe"
+  sed -i -e "s/^pixeldepth *=.*/pixeldepth = $3/" -e "s/^usetimer *=.*/usetimer = false/" "$dir/tublo.ini"
+  for opt in "${@:4}"; do
+    case $opt in
+      nolevels) rm "$dir/levels.dat" ;;
+      nomidi) sed -i "s/^midimusic *=.*/midimusic = false/" "$dir/tublo.ini" ;;
+    esac
+  done
   echo "$dir"
 }
-start_game() { (cd "$1" && { wine tublo.exe >/dev/null 2>&1; echo $? >exit_code; }) >/dev/null 2>&1 & }
+# Wine's own messages (a fault's line among them) go to wine.log beside the game.
+start_game() { (cd "$1" && { wine tublo.exe >/dev/null 2>wine.log; echo $? >exit_code; }) >/dev/null 2>&1 & }
 # Waits up to $2 s for the game in $1 to end; prints its exit code, or "running".
 exit_code() {
   local i
@@ -110,6 +131,8 @@ hold_until() {
 ended() { [ -s "$1/exit_code" ]; }
 # Keys go to the X window with the input focus: the game's own window (child of the desktop).
 focus_game() { xdotool windowfocus "$(find_window "Tublo v0.1 BETA")" 2>/dev/null || true; }
+# The game in $1 ended on an access violation, which Wine reported as an unhandled page fault.
+page_fault() { [ "$(cat "$1/exit_code" 2>/dev/null)" = 5 ] && grep -q "Unhandled page fault" "$1/wine.log"; }
 # Pixels of $1 and $2 where some channel differs by more than $3, the FPS field left out.
 differing() {
   local cut
@@ -119,14 +142,58 @@ differing() {
     echo unreadable
 }
 shot() { import -window root "$1" 2>/dev/null || true; }
-# The title is gone from the screen of the game in $1 (its shot no longer matches).
+# The title is gone from the screen of the game in $1 (its shot no longer matches), or the
+# game has ended (a window that is gone may leave its last picture on the desktop).
 left_title() {
+  ended "$1" && return 0
   shot "$1/leaving.png"
   [ "$(differing "$1/leaving.png" "$1/title.png" 0)" != 0 ]
 }
 
 failed=0
 rows=()
+
+# ---- Version information and manifest -------------------------------------------------------------
+# Read under Wine as Windows reads them; the version is project()'s in CMakeLists.txt.
+version=$(sed -n 's/^project(tublo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+numbers=$(IFS=.; set -- $version 0 0 0; echo "$1.$2.$3.$4")
+expected="version $version $numbers Tublo, manifest asInvoker, 4 systems, dpiAware true"
+info_rows=()
+for arch in x86_64 i686; do
+  info=$(wine "$out/exe_info-x86_64.exe" "Z:${exe[$arch]}" 2>/dev/null | tr -d '\r')
+  if [ "$info" = "$expected" ]; then
+    info_rows+=("$(printf '%6s  %s' "$arch" "$info")")
+  else
+    info_rows+=("$(printf '%6s  %s  (expected: %s)' "$arch" "$info" "$expected")")
+    failed=1
+  fi
+done
+
+# ---- Wine's fault at 32 bits ------------------------------------------------------------------------
+# tests/windows/flip_fault.cpp flips a 32-bit primary 120 times; halfway it does nothing,
+# reserves address space the size of a frame, or opens the sequencer on TUBLO.MID. Each of
+# Wine's 32-bit flips replaces a frame-sized buffer and the next flip still reads the old
+# one's address: harmless while the new buffer lands where the old one lay, a fault once
+# something else takes that place in between. In the i686 process the sequencer does; in
+# the x86_64 one it happens to land elsewhere.
+mkdir -p "$work/flip"
+cp "$root/data/TUBLO.MID" "$work/flip/"
+fault_rows=()
+declare -A flip
+for arch in x86_64 i686; do
+  for how in plain reserve TUBLO.MID; do
+    arg=$how
+    [ "$how" = plain ] && arg=
+    flip[$arch-$how]=$(cd "$work/flip" && timeout 60 wine "$out/flip_fault-$arch.exe" 32 120 $arg 2>/dev/null |
+      tr -d '\r' | tail -1)
+  done
+  fault_rows+=("$(printf '%6s  %-12s  %-40s  %s' "$arch" "${flip[$arch-plain]}" "${flip[$arch-reserve]}" \
+    "${flip[$arch-TUBLO.MID]}")")
+done
+# The fault is Wine's when the program flips cleanly alone and faults once the sequencer opens.
+wine_fault=no
+[ "${flip[i686-plain]}" = "flipped 120" ] && [[ "${flip[i686-TUBLO.MID]}" == "fault c0000005 reading"* ]] &&
+  wine_fault=yes
 
 # ---- Title and play at 8, 16 and 32 bits per pixel ---------------------------------------------------
 # One run of the game in $1 (comparing within $2 per channel): sets title, play and code.
@@ -139,6 +206,7 @@ play_once() {
     # The title is still; it counts once it has been drawn (a few seconds, or 30 at most).
     for _ in $(seq 60); do
       sleep 0.5
+      ended "$dir" && break
       shot "$dir/title.png"
       title=$(differing "$dir/title.png" "$dir/replay-title.png" "$tol")
       [ "$title" = 0 ] && break
@@ -165,6 +233,7 @@ play_once() {
   local same=0
   for _ in $(seq 120); do
     sleep 1
+    ended "$dir" && break
     cp "$dir/play.png" "$dir/play-before.png" 2>/dev/null
     shot "$dir/play.png"
     [ "$(differing "$dir/play.png" "$dir/replay-play-200.png" "$tol")" = 0 ] && break
@@ -194,33 +263,49 @@ play_once() {
   if [ "$code" = running ]; then wineserver -k 2>/dev/null || true; fi
 }
 
-# A depth whose frames do not match gets one more run, against what a loaded machine can
-# do to the keys and the shots from outside the game.
-for depth in 8 16 32; do
-  tol=0
+# $1 architecture, $2 depth, $3 "nomidi" or nothing: one row of the table. A case whose
+# frames do not match gets one more run, against what a loaded machine can do to the keys
+# and the shots from outside the game. The i686 exe at 32 bits with the music ends on
+# Wine's fault (above) as a game starts: that is shown as known, not counted as a failure.
+depth_case() {
+  local arch=$1 depth=$2 music=midi tol=0 dir case_start runs known=no
+  [ "${3:-}" = nomidi ] && music=none
   [ "$depth" = 16 ] && tol=1
-  dir=$(game_dir "depth$depth" "$depth")
+  dir=$(game_dir "$arch-depth$depth-$music" "$arch" "$depth" ${3:-})
   printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
   case_start=$(date +%s)
   for runs in 1 2; do
     play_once "$dir" "$tol"
     [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] && break
+    if [ "$arch-$depth-$music" = i686-32-midi ] && [ "$wine_fault" = yes ] && [ "$title" = 0 ] &&
+      page_fault "$dir"; then
+      known=yes play="Wine's fault"
+      break
+    fi
     cp "$dir/play.png" "$dir/play-run$runs.png"  # kept for a look at what differed
   done
-  rows+=("$(printf '%8s  %18s  %17s  %9s  %4s  %4s' "$depth" "$title" "$play" "$code" "$runs" \
-    $(($(date +%s) - case_start)))")
-  [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ] || failed=1
+  rows+=("$(printf '%6s  %8s  %5s  %18s  %17s  %9s  %4s  %4s' "$arch" "$depth" "$music" "$title" "$play" \
+    "$code" "$runs" $(($(date +%s) - case_start)))")
+  [ "$known" = yes ] || { [ "$title" = 0 ] && [ "$play" = 0 ] && [ "$code" = 0 ]; } || failed=1
+}
+
+for arch in x86_64 i686; do
+  for depth in 8 16 32; do depth_case $arch $depth; done
 done
+# The 32-bit exe's 32-bit frames, compared with the music off, where Wine's fault stays away.
+depth_case i686 32 nomidi
 
 # ---- A message box that must stay until it is answered -------------------------------------------
-# $1 case, $2 depth, $3 "nolevels" or "", $4 caption, $5 text. Prints the table row.
+# $1 architecture, $2 case, $3 depth, $4 "nolevels" or "", $5 caption, $6 text. Prints the
+# table row.
 box_case() {
-  local dir text box seen=no stays=no code case_start
+  local arch=$1 dir text box seen=no stays=no code case_start
   case_start=$(date +%s)
-  dir=$(game_dir "box$2$3" "$2" "$3")
+  dir=$(game_dir "$1-box$3$4" "$1" "$3" $4)
+  shift
   start_game "$dir"
   for _ in $(seq 120); do
-    text=$(wine "$out/box_text.exe" "$4" 2>/dev/null | tr -d '\r') && break
+    text=$(wine "$out/box_text-x86_64.exe" "$4" 2>/dev/null | tr -d '\r') && break
     sleep 0.5
   done
   grep -qxF "$5" <<<"$text" && seen=yes
@@ -236,20 +321,36 @@ box_case() {
   [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null
   hold_until Return ended "$dir"
   code=$(exit_code "$dir" 30)
-  printf '%8s  %-37s  %9s  %4s  %4s' "$1" "box \"$5\" shown: $seen, stays: $stays" "$code" 1 \
-    $(($(date +%s) - case_start))
+  printf '%6s  %8s  %-44s  %9s  %4s  %4s' "$arch" "$1" \
+    "box \"$5\" shown: $seen, stays: $stays" "$code" 1 $(($(date +%s) - case_start))
   [ "$seen" = yes ] && [ "$stays" = yes ] && [ "$code" = 0 ]
 }
 
-if row=$(box_case 24 24 "" "Tublo v0.1 BETA" "DirectDraw Init FAILED"); then :; else failed=1; fi
-rows+=("$row")
-if row=$(box_case "no level" 8 nolevels "Debug Message" "Unable to Load the Level"); then :; else failed=1; fi
-rows+=("$row")
+for arch in x86_64 i686; do
+  if row=$(box_case $arch 24 24 "" "Tublo v0.1 BETA" "DirectDraw Init FAILED"); then :; else failed=1; fi
+  rows+=("$row")
+  if row=$(box_case $arch "no level" 8 nolevels "Debug Message" "Unable to Load the Level"); then :; else
+    failed=1
+  fi
+  rows+=("$row")
+done
 
 echo
+echo "tublo.exe's resources, read under Wine"
+printf '%s\n' "${info_rows[@]}"
+echo
+echo "flip_fault at 32 bits under Wine (tests/windows/flip_fault.cpp), halfway through its flips:"
+printf '%6s  %-12s  %-40s  %s\n' "" nothing "address space reserved" "the sequencer opened"
+printf '%s\n' "${fault_rows[@]}"
+echo
 echo "tublo.exe under Wine against tublo-replay (pixels differing outside the FPS field)"
-printf '%8s  %18s  %17s  %9s  %4s  %4s\n' depth "title px differing" "play px differing" "exit code" runs s
+printf '%6s  %8s  %5s  %18s  %17s  %9s  %4s  %4s\n' exe depth music "title px differing" "play px differing" \
+  "exit code" runs s
 printf '%s\n' "${rows[@]}"
+if [ "$wine_fault" = yes ]; then
+  echo "Wine's fault: its present path reads a freed buffer at 32 bits (flip_fault above), which the"
+  echo "i686 game meets once the sequencer opens; the 32-bit frames are compared with the music off."
+fi
 echo "windows-check: $(($(date +%s) - started)) s in all"
 if [ $failed -ne 0 ]; then
   echo "windows-check: FAILED (frames and screenshots in $work)" >&2
