@@ -271,7 +271,7 @@ depth_case() {
   local arch=$1 depth=$2 music=midi tol=0 dir case_start runs known=no
   [ "${3:-}" = nomidi ] && music=none
   [ "$depth" = 16 ] && tol=1
-  dir=$(game_dir "$arch-depth$depth-$music" "$arch" "$depth" ${3:-})
+  dir=$(game_dir "$arch-depth$depth-$music" "$arch" "$depth" "${3:-}")
   printf 'frames 3\nshot %s/replay-title.png\n' "$dir" | "$replay" --dir "$dir" - >/dev/null
   case_start=$(date +%s)
   for runs in 1 2; do
@@ -301,7 +301,7 @@ depth_case i686 32 nomidi
 box_case() {
   local arch=$1 dir text box seen=no stays=no code case_start
   case_start=$(date +%s)
-  dir=$(game_dir "$1-box$3$4" "$1" "$3" $4)
+  dir=$(game_dir "$1-box$3$4" "$1" "$3" "$4")
   shift
   start_game "$dir"
   for _ in $(seq 120); do
