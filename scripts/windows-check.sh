@@ -246,15 +246,19 @@ play_once() {
   done
   xdotool keyup Right
   play=
-  for d in $(seq 0 60); do
-    for k in $((200 - d)) $((200 + d)); do
-      [ -f "$dir/replay-play-$k.png" ] || continue
-      n=$(differing "$dir/play.png" "$dir/replay-play-$k.png" "$tol")
-      [ "$n" = unreadable ] && continue
-      if [ -z "$play" ] || [ "$n" -lt "$play" ]; then play=$n; fi
-      [ "$n" = 0 ] && break 2
+  if ended "$dir"; then
+    play="ended early"  # before ESC: there is no play frame to compare
+  else
+    for d in $(seq 0 60); do
+      for k in $((200 - d)) $((200 + d)); do
+        [ -f "$dir/replay-play-$k.png" ] || continue
+        n=$(differing "$dir/play.png" "$dir/replay-play-$k.png" "$tol")
+        [ "$n" = unreadable ] && continue
+        if [ -z "$play" ] || [ "$n" -lt "$play" ]; then play=$n; fi
+        [ "$n" = 0 ] && break 2
+      done
     done
-  done
+  fi
 
   focus_game
   hold_until Escape ended "$dir"
