@@ -269,7 +269,7 @@ play_once() {
 
 # $1 architecture, $2 depth, $3 "nomidi" or nothing: one row of the table. A case whose
 # frames do not match gets one more run, against what a loaded machine can do to the keys
-# and the shots from outside the game. The i686 exe at 32 bits with the music mostly ends
+# and the shots from outside the game. The i686 exe at 32 bits with the music often ends
 # on Wine's fault (above) as a game starts: that is shown as known, not counted as a failure.
 depth_case() {
   local arch=$1 depth=$2 music=midi tol=0 dir case_start runs known=no
@@ -353,7 +353,7 @@ printf '%6s  %8s  %5s  %18s  %17s  %9s  %4s  %4s\n' exe depth music "title px di
 printf '%s\n' "${rows[@]}"
 if [ "$wine_fault" = yes ]; then
   echo "Wine's fault: at 32 bits its present path reads the buffer the flip before freed (flip_fault"
-  echo "above). The i686 game meets it in most runs, when the sequencer's memory lands there as a game"
+  echo "above). The i686 game often meets it, when the sequencer's memory lands there as a game"
   echo "starts; its 32-bit frames are compared with the music off as well."
 fi
 echo "windows-check: $(($(date +%s) - started)) s in all"
