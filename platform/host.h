@@ -31,11 +31,12 @@ void destroy_window();
 bool window_shown();                        // false while minimised: Restore then fails
 void screen_size(int* width, int* height);  // the desktop's size (headless: 640x480)
 void show_cursor(bool visible);             // the mouse pointer over the window
-// How the window starts, as the player asked on the command line; set by the program
-// entry before WinMain (the headless host has no window to size and ignores it).
+// How the window starts and behaves, as the player asked on the command line; set by the
+// program entry before WinMain (the headless host has no window and ignores it).
 struct WindowOptions {
-    bool windowed;  // a window rather than full screen
-    int scale;      // the window is scale times 640x480; 0: the largest that fits the desktop
+    bool windowed = false;  // a window rather than full screen
+    int scale = 0;          // the window is scale times 640x480; 0: the largest that fits the desktop
+    bool autopause = true;  // losing the focus or minimising the window pauses the game (sdl)
 };
 void set_window_options(const WindowOptions& options);
 
@@ -51,7 +52,8 @@ struct FrameBuffer {
 // with nothing between them: frame_buffer() hands out the frame, the layer writes every
 // pixel of it, present() shows it. What the frame holds when handed out is undefined (not
 // necessarily the last picture).
-// The sdl host waits for the display's vertical refresh in present(); that paces the game.
+// The sdl host's present() waits for the frame's slot of a steady 60 Hz cadence (and the
+// display's refresh); that paces the game.
 FrameBuffer frame_buffer();
 void present();
 // At 32 bits the pages of the layer's flipping chain already hold the picture, as
@@ -72,7 +74,9 @@ void pump_events();
 // game: a frame). The headless host hands control to its driver here; it may post messages,
 // so the layer looks at the queue again afterwards. A host that paces the program by its
 // presents gives the machine its turn here when nothing was presented since the last call
-// (sdl: minimised; web: a failed flip). Hosts count frames at present(), never here.
+// (sdl: minimised; web: a failed flip). Hosts count frames at present(), never here. The sdl
+// host holds the program here while the game is paused, until the pause ends or the window
+// is closed (a close request is then waiting).
 void idle();
 // GetMessageA found the queue empty: sleep until the machine has an event or max_ms have
 // passed (sdl). The headless host returns at once; with no idle hook to post anything it
@@ -81,7 +85,9 @@ void wait_events(int max_ms);
 
 // ---- Input, time, dialogs -----------------------------------------------------------------
 bool key_down(int vk);  // physical state of a Windows virtual key, as last pumped
-uint32_t ticks();       // milliseconds, wrapping at 2^32
+// Milliseconds, wrapping at 2^32. The real hosts' clock advances with the frames shown
+// (hosts/shared/frame_clock.h); the headless host's is set by its driver.
+uint32_t ticks();
 void message_box(const char* caption, const char* text);  // modal, one OK button
 void debug_output(const char* text);  // the debugger's output (sdl: stderr if TUBLO_DEBUG set)
 

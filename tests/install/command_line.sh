@@ -33,7 +33,7 @@ expect() {
     echo "ok: tublo $* -> $got"
 }
 
-usage="usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--version] [--help]"
+usage="usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--no-autopause]"
 expect 0 "Tublo $version" "" --version
 expect 0 "Tublo $version" "" --window --version
 expect 0 "$usage" "" --help

@@ -1,6 +1,7 @@
 // The sdl host's audio: one output device at 44100 Hz, 16-bit stereo, 1024-frame buffer
 // (SDL converts if the device wants otherwise), pulling from the layer's mixer on SDL's
-// audio thread. The layer's audio lock is the device's lock.
+// audio thread. The layer's audio lock is the device's lock. Paused with the game, the
+// device plays silence and pulls nothing, so the mixer goes on where it stopped.
 #include <cstdio>
 
 #include "sdl_host.h"
@@ -75,3 +76,11 @@ void audio_unlock() {
 bool audio_pull_may_wait() { return false; }
 
 }  // namespace host
+
+namespace sdl_host {
+
+void pause_audio(bool paused) {
+    if (state.audio) SDL_PauseAudioDevice(state.audio, paused ? 1 : 0);
+}
+
+}  // namespace sdl_host

@@ -1,5 +1,6 @@
 // The sdl host's events, keyboard and clock: SDL's events become the layer's (close,
-// pointer moved, display lost), Alt+Enter and Alt+F4 are the host's own, and the keyboard
+// pointer moved, display lost), Alt+Enter, Alt+F4, P and Pause are the host's own, window
+// events may pause the game or tell the frame clock that time went unseen, and the keyboard
 // is read as Windows virtual keys: letters by the keyboard layout, every other key by its
 // position; the gamepads add theirs (sdl_gamepad.cpp). No fault injection or trace here.
 #include <windows.h>
@@ -53,10 +54,16 @@ void fire(void (*event)()) {
     if (event) event();
 }
 
+void close_requested() {
+    state.close_seen = true;
+    fire(state.events.close_requested);
+}
+
 void on_window_event(const SDL_WindowEvent& e) {
     // Any of them may come with a new window surface or a damaged one: draw the borders
-    // again on the next frame.
+    // (and a paused picture) again.
     state.borders_w = state.borders_h = 0;
+    state.redraw = true;
     switch (e.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
             state.minimised = true;
@@ -64,6 +71,12 @@ void on_window_event(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             state.minimised = false;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            state.hidden = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            state.hidden = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             state.focused = false;
@@ -75,24 +88,49 @@ void on_window_event(const SDL_WindowEvent& e) {
             fire(state.events.mouse_moved);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            fire(state.events.close_requested);
+            close_requested();
+            break;
+        default:
+            break;
+    }
+    switch (e.event) {
+        // No frame is shown while the window is away, and the one after counts one slot.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            frame_clock().hold();
+            break;
+        // A window being moved or resized may have held the loop up meanwhile.
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            hold_if_late();
             break;
         default:
             break;
     }
     update_shown();
+    update_auto_pause();
 }
 
 void on_key_down(const SDL_KeyboardEvent& e) {
     if (e.keysym.scancode > 0 && e.keysym.scancode < SDL_NUM_SCANCODES) g_pressed[e.keysym.scancode] = true;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+    // P by the layout's letter, Pause by its place; not while Alt, Ctrl or the desktop's key
+    // makes it a shortcut.
+    const bool shortcut = (e.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0;
+    if (!e.repeat && !shortcut && (e.keysym.sym == SDLK_p || e.keysym.scancode == SDL_SCANCODE_PAUSE))
+        toggle_pause();
     if (!alt || e.repeat) return;
     if (e.keysym.scancode == SDL_SCANCODE_RETURN || e.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
         toggle_fullscreen();
         update_shown();
     } else if (e.keysym.scancode == SDL_SCANCODE_F4) {
         // A window manager may close us on Alt+F4 too; a second WM_CLOSE finds no window.
-        fire(state.events.close_requested);
+        close_requested();
     }
 }
 
@@ -142,7 +180,7 @@ void pump_events() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-                sdl_host::fire(state.events.close_requested);
+                sdl_host::close_requested();
                 break;
             case SDL_WINDOWEVENT:
                 sdl_host::on_window_event(e.window);
@@ -159,6 +197,7 @@ void pump_events() {
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_CONTROLLERDEVICEREMOVED:
             case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
                 sdl_host::on_pad_event(e);
                 break;
             default:
@@ -174,10 +213,13 @@ void pump_events() {
     sdl_host::read_keys();
 }
 
-// Minimised, the game's flips fail and nothing paces it: sleep a frame's time instead of
-// spinning at full speed until the window comes back.
+// Paused, the game waits here. Minimised, the game's flips fail and nothing paces it:
+// sleep a frame's time instead of spinning at full speed until the window comes back.
 void idle() {
-    if (state.window && !window_shown()) SDL_WaitEventTimeout(nullptr, 16);
+    if (sdl_host::paused())
+        sdl_host::wait_while_paused();
+    else if (state.window && !window_shown())
+        SDL_WaitEventTimeout(nullptr, 16);
 }
 
 void wait_events(int max_ms) {
@@ -189,7 +231,7 @@ void wait_events(int max_ms) {
 
 bool key_down(int vk) { return vk >= 0 && vk < 256 && state.keys[vk]; }
 
-uint32_t ticks() { return static_cast<uint32_t>(SDL_GetTicks64()); }
+uint32_t ticks() { return sdl_host::frame_clock().now_ms(); }
 
 bool should_fail(const char*) { return false; }
 bool trace_enabled() { return false; }

@@ -1,7 +1,8 @@
 // The sdl host's gamepads: SDL's game-controller API, pads joining and leaving at any
 // time (up to kMaxPads at once). A pad presses the game's keys: D-pad and left stick are
 // LEFT/RIGHT, A is UP (jump), X and B are SPACE, Y is R, Back and Start together ESC, and
-// the shoulders step through the weapon keys 1, 2, 3. The game sees keys only.
+// the shoulders step through the weapon keys 1, 2, 3. Start alone pauses and resumes (the
+// host's pause, not a key). The game sees keys only.
 #include <windows.h>
 
 #include "sdl_host.h"
@@ -21,6 +22,9 @@ bool g_started;
 // number keys of the keyboard move it too, so both agree on where the turn stands.
 int g_weapon;
 bool g_weapon_pressed;  // a shoulder went down since the last read: counts as held once
+// The pause that Start toggled while it is still held: Back pressed with it makes the pair
+// ESC, and the pause is taken back so that the game sees it.
+bool g_start_toggled;
 
 bool button(SDL_GameController* pad, SDL_GameControllerButton b) {
     return SDL_GameControllerGetButton(pad, b) != 0;
@@ -51,6 +55,21 @@ void step_weapon(int step) {
     g_weapon_pressed = true;
 }
 
+// Start pressed alone toggles the pause; with Back already held it is half of ESC. Back
+// pressed while Start is held takes back the toggle Start made.
+void on_start_or_back(SDL_JoystickID id, Uint8 pressed) {
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
+    if (!pad) return;
+    if (pressed == SDL_CONTROLLER_BUTTON_START && !button(pad, SDL_CONTROLLER_BUTTON_BACK)) {
+        toggle_pause();
+        g_start_toggled = true;
+    } else if (pressed == SDL_CONTROLLER_BUTTON_BACK && g_start_toggled &&
+               button(pad, SDL_CONTROLLER_BUTTON_START)) {
+        toggle_pause();
+        g_start_toggled = false;
+    }
+}
+
 }  // namespace
 
 void start_gamepads() {
@@ -76,6 +95,10 @@ void on_pad_event(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) step_weapon(1);
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) step_weapon(-1);
+            on_start_or_back(e.cbutton.which, e.cbutton.button);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) g_start_toggled = false;
             break;
         default:
             break;

@@ -1,14 +1,16 @@
 // The state the sdl host's files share: the window, renderer and frame texture, whether
-// the game can be seen, the key table, the events to raise and the audio device. Private
-// to hosts/sdl; the layer only sees host.h. Everything but the audio callback runs on the
-// game's one thread.
+// the game can be seen, the frame clock and pacing, the pause, the key table, the events to
+// raise and the audio device. Private to hosts/sdl; the layer only sees host.h. Everything
+// but the audio callback runs on the game's one thread.
 #pragma once
 #include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "frame_clock.h"
 #include "host.h"
+#include "sdl_pacing.h"
 
 namespace sdl_host {
 
@@ -24,18 +26,24 @@ struct State {
     bool frame_locked;       // the texture is locked for the layer to draw the next frame into
     uint32_t* frame_pixels;  // and where, while it is
     std::ptrdiff_t frame_pitch;
-    bool vsync;                // the renderer waits for the refresh; otherwise present() paces
-    uint64_t next_present;     // performance-counter time the next unsynced present is due
-    int vsync_frames;          // presents counted since vsync_since, to catch a vsync that
-    uint64_t vsync_since;      // the renderer claims but does not do
-    int refresh_hz;            // the display's refresh rate, that vsync would pace at
+    host_shared::FrameClock clock{};  // what GetTickCount reads: advanced by each present
+    bool clock_started;             // the clock has its start (the first tick count asked for)
+    double last_shown_ms;           // now_ms() when the last frame was shown
+    VsyncCheck vsync;               // whether the renderer's vsync waits for the refresh
     bool keeps_output;         // the renderer's output keeps what was drawn between presents
     int borders_w, borders_h;  // output size the borders were last drawn at (0: draw them)
     bool fullscreen;
     bool start_windowed;  // the command line asked for a window
     int window_scale;     // and its size in multiples of 640x480 (0: fit the desktop)
     bool minimised;
+    bool hidden;
     bool focused;
+    bool no_autopause;   // the command line turned the automatic pause off
+    bool paused_by_key;  // P, Pause or a pad's Start: until pressed again
+    bool paused_auto;    // the focus went or the window was minimised or hidden: until it is back
+    bool unseen;         // the window was last found unfocused, minimised or hidden
+    bool close_seen;     // a close was asked for since the pause began waiting
+    bool redraw;         // a window event since the paused picture was drawn
     bool was_shown;  // window_shown() when last looked at
     bool cursor_visible;
     bool greet_pointer;  // the window has just appeared under the pointer
@@ -79,8 +87,37 @@ bool unlock_frame();
 // are drawn each frame, except where the renderer keeps its output (the software one
 // draws into the window's surface): there only after a size change or a window event.
 void draw_frame(const SDL_Rect& target, int w, int h);
-// Draws the texture into the window and presents it (what present() does after the unlock).
+// Draws the texture into the window and presents it (what present() does after the unlock),
+// at the time the frame clock gives, and tells the clock when it was shown.
 void show_texture();
+// Where the 640x480 frame goes in a w x h output: the largest whole multiple that fits, or
+// the best fractional fit when not even one does; centred.
+SDL_Rect fit_frame(int w, int h);
+
+// The game's clock (sdl_window.cpp), started on first use.
+host_shared::FrameClock& frame_clock();
+// A window event that may have come after the game loop was held up (a move, a resize,
+// an expose): when the last frame was shown over one and a half slots ago, that time is
+// not the game's, and the next frame counts one slot.
+void hold_if_late();
+
+// The pause (sdl_pause.cpp). P, Pause and a pad's Start toggle it; a toggle while paused
+// for any reason resumes.
+void toggle_pause();
+bool paused();
+// After each window event: losing the focus, minimising or hiding the window pauses unless
+// the command line said not to; that pause ends by itself when the window is back.
+void update_auto_pause();
+// Called by idle() before each frame: while paused, holds the game here with the event pump
+// running, the audio device paused and "Paused" drawn over the last frame, until the pause
+// ends or a close is asked for. The clock then starts afresh.
+void wait_while_paused();
+// Draws "Paused" over the frame drawn at `target` (sdl_overlay.cpp): a dark band across
+// it with large white letters of the host's own. The frame texture is not touched.
+void draw_paused_overlay(const SDL_Rect& target);
+// Pauses or resumes the audio device (sdl_audio.cpp): a paused device plays silence and the
+// mixer stands still, so every sound goes on from where it was.
+void pause_audio(bool paused);
 
 // Gamepads (sdl_gamepad.cpp): started with the video; pump_events hands each
 // controller event to on_pad_event, and read_keys lets read_pads add the pads' keys to

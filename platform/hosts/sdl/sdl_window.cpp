@@ -1,8 +1,9 @@
 // The sdl host's window: full-screen-desktop (or a window of a multiple of 640x480 when the
 // command line asks) with the game's title and icon, the 640x480 frame scaled to fit with
-// its aspect kept (whole multiples where they fit, black borders), vsync or ~60 Hz pacing
-// when the renderer has none or only claims it, Alt+Enter between full screen and a
-// window, the pointer, message boxes and the debug output.
+// its aspect kept (whole multiples where they fit, black borders), presents on a steady
+// 60 Hz cadence that the game's clock follows (vsync where it really waits, the host's own
+// sleep where it lies or is missing), Alt+Enter between full screen and a window, the
+// pointer, message boxes and the debug output.
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -13,12 +14,8 @@ namespace sdl_host {
 
 State state = {};
 
-namespace {
-
-constexpr double kPacedHz = 60.0;
-
-// The largest whole multiple of 640x480 that fits in (w, h), or the best fractional fit
-// when not even one does; centred.
+// The largest whole multiple of 640x480 that fits, or the best fractional fit when not even
+// one does; centred.
 SDL_Rect fit_frame(int w, int h) {
     int scale = w / kFrameWidth < h / kFrameHeight ? w / kFrameWidth : h / kFrameHeight;
     SDL_Rect r;
@@ -37,42 +34,17 @@ SDL_Rect fit_frame(int w, int h) {
     return r;
 }
 
-// With no vsync, wait until a 60th of a second has passed since the last present, so the
-// game neither runs unthrottled nor drifts.
-void pace() {
-    uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t period = static_cast<uint64_t>(frequency / kPacedHz);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (state.next_present > now) {
-        SDL_Delay(static_cast<Uint32>((state.next_present - now) * 1000 / frequency));
-        now = SDL_GetPerformanceCounter();
-    }
-    // Late by more than a frame: start counting again instead of rushing to catch up.
-    state.next_present = state.next_present + period < now ? now + period : state.next_present + period;
-}
+namespace {
+
+constexpr int kDefaultRefreshHz = 60;
 
 // The refresh rate of the display the window is on; 60 when the display does not say.
 int display_refresh_hz() {
     SDL_DisplayMode mode;
     int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
-        return static_cast<int>(kPacedHz);
+        return kDefaultRefreshHz;
     return mode.refresh_rate;
-}
-
-// Some renderers claim vsync and do not wait (the software one; some drivers while the
-// window is hidden). Presents measured over kFrames intervals that come clearly faster
-// than the display refreshes (under 3/4 of its period each) mean the pacing is ours to do.
-void check_vsync() {
-    constexpr int kFrames = 60;
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (state.vsync_frames++ == 0) state.vsync_since = now;
-    if (state.vsync_frames <= kFrames) return;
-    uint64_t elapsed = now - state.vsync_since;
-    uint64_t refresh_periods =
-        SDL_GetPerformanceFrequency() * kFrames / static_cast<uint64_t>(state.refresh_hz);
-    if (elapsed * 4 < refresh_periods * 3) state.vsync = false;
-    state.vsync_frames = 0;
 }
 
 bool create_renderer() {
@@ -83,12 +55,10 @@ bool create_renderer() {
     if (!state.renderer) return false;
     SDL_RendererInfo info;
     const bool known = SDL_GetRendererInfo(state.renderer, &info) == 0;
-    state.vsync = known && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    state.vsync.start(known && (info.flags & SDL_RENDERER_PRESENTVSYNC), display_refresh_hz());
     state.keeps_output = known && info.name && SDL_strcmp(info.name, "software") == 0;
     state.borders_w = state.borders_h = 0;
-    state.next_present = 0;
-    state.vsync_frames = 0;
-    state.refresh_hz = display_refresh_hz();
+    frame_clock().hold();  // a new window: its first frame counts one slot
     return create_frame_texture();
 }
 
@@ -181,16 +151,36 @@ void toggle_fullscreen() {
     }
 }
 
-// The texture drawn into the window with its borders and presented, paced where the
-// renderer's vsync does not wait.
+host_shared::FrameClock& frame_clock() {
+    if (!state.clock_started) {
+        // GetTickCount counts from some moment before the game started, as on Windows.
+        state.clock = host_shared::FrameClock(static_cast<uint32_t>(static_cast<int64_t>(now_ms())));
+        state.clock_started = true;
+    }
+    return state.clock;
+}
+
+void hold_if_late() {
+    if (now_ms() - state.last_shown_ms > 1.5 * host_shared::FrameClock::kSlotMs) frame_clock().hold();
+}
+
+// The texture drawn into the window with its borders and presented in its slot of the 60 Hz
+// cadence: the clock says how long to wait, aiming half a refresh early where the vsync
+// waits (the present then lands on the slot's refresh, and a faster display holds the
+// frame for two or three refreshes), at the slot itself where the host paces alone.
 void show_texture() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     SDL_Rect target = fit_frame(w, h);
     draw_frame(target, w, h);
-    if (!state.vsync) pace();
+    host_shared::FrameClock& clock = frame_clock();
+    const double now = now_ms();
+    sleep_until(now + clock.wait_before_present(now, state.vsync.refresh_ms()));
+    const double asked = now_ms();
     SDL_RenderPresent(state.renderer);
-    if (state.vsync) check_vsync();
+    state.last_shown_ms = now_ms();
+    clock.shown(state.last_shown_ms);
+    state.vsync.presented(asked, state.last_shown_ms);
 }
 
 }  // namespace sdl_host
@@ -235,6 +225,7 @@ bool create_window(const char* title, const IconImage* icon) {
 void set_window_options(const WindowOptions& options) {
     state.start_windowed = options.windowed;
     state.window_scale = options.scale;
+    state.no_autopause = !options.autopause;
 }
 
 void destroy_window() {
@@ -272,6 +263,7 @@ void present() {
 void message_box(const char* caption, const char* text) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, state.window) != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text);
+    sdl_host::frame_clock().hold();  // the time the box was up was nobody's play
 }
 
 void debug_output(const char* text) {

@@ -7,12 +7,15 @@
 namespace tublo::win32 {
 
 const char kUsage[] =
-    "usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--version] [--help]\n"
+    "usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--no-autopause]\n"
+    "             [--version] [--help]\n"
     "  --data DIR     read the game's files from DIR\n"
     "  --window       start in a window (Alt+Enter switches)\n"
     "  --fullscreen   start full screen (the default)\n"
     "  --scale N      the window is N times 640x480 (1 to 16); implies --window unless\n"
     "                 --fullscreen is given\n"
+    "  --no-autopause keep playing when the window loses the focus (P and Pause\n"
+    "                 still pause)\n"
     "  --version      print the version and exit\n"
     "  --help         print this help and exit\n";
 
@@ -91,6 +94,8 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
         } else if (name == "--scale") {
             if (!parse_scale(value, &o.scale))
                 return error("--scale: '" + value + "' is not a whole number from 1 to 16");
+        } else if (name == "--no-autopause") {
+            o.autopause = false;
         } else if (name == "--window" || name == "--fullscreen") {
             auto mode = name == "--window" ? StartOptions::Mode::Window : StartOptions::Mode::Fullscreen;
             if (o.mode != StartOptions::Mode::Default && o.mode != mode)

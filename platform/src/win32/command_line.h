@@ -1,6 +1,6 @@
 // The options a player gives `tublo` on the command line, read by the program entry
-// before WinMain: where the data is, window or full screen, the window's scale, and the
-// two that answer and stop (--version, --help). Words that are not options are left for
+// before WinMain: where the data is, window or full screen, the window's scale, whether
+// losing the focus pauses, and the two that answer and stop (--version, --help). Words that are not options are left for
 // WinMain's command line, which the game ignores.
 #pragma once
 #include <string>
@@ -15,6 +15,7 @@ struct StartOptions {
     std::string data_dir;  // --data DIR; empty when not given
     Mode mode = Mode::Default;
     int scale = 0;             // --scale N, 1 to kMaxScale; 0 when not given
+    bool autopause = true;     // false with --no-autopause
     std::string game_command;  // the rest, for WinMain (quoted where it holds blanks)
 };
 

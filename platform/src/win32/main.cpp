@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
     // The game opens its files by bare name; the layer looks them up along this path.
     tublo::files::set_search_roots(
         tublo::win32::search_roots_for(tublo::win32::this_machine(options.data_dir)));
-    host::WindowOptions window = {options.mode == StartOptions::Mode::Window, options.scale};
+    host::WindowOptions window;
+    window.windowed = options.mode == StartOptions::Mode::Window;
+    window.scale = options.scale;
+    window.autopause = options.autopause;
     host::set_window_options(window);
     return WinMain(GetModuleHandleA(nullptr), nullptr, options.game_command.data(), SW_SHOWDEFAULT);
 }

@@ -38,6 +38,7 @@ TEST_F(CommandLine, AcceptedForms) {
         Mode mode;
         int scale;
         std::string game_command;
+        bool autopause = true;
     };
     const Case cases[] = {
         {{}, Action::Run, "", Mode::Default, 0, ""},
@@ -53,6 +54,9 @@ TEST_F(CommandLine, AcceptedForms) {
         {{"--help"}, Action::Help, "", Mode::Default, 0, ""},
         {{"level", "two words", "--window"}, Action::Run, "", Mode::Window, 0, "level \"two words\""},
         {{"--", "--window", "-x"}, Action::Run, "", Mode::Default, 0, "--window -x"},
+        {{"--no-autopause"}, Action::Run, "", Mode::Default, 0, "", false},
+        {{"--window", "--no-autopause", "--scale=2"}, Action::Run, "", Mode::Window, 2, "", false},
+        {{"--", "--no-autopause"}, Action::Run, "", Mode::Default, 0, "--no-autopause", true},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -64,6 +68,7 @@ TEST_F(CommandLine, AcceptedForms) {
         EXPECT_EQ(o.mode, c.mode);
         EXPECT_EQ(o.scale, c.scale);
         EXPECT_EQ(o.game_command, c.game_command);
+        EXPECT_EQ(o.autopause, c.autopause);
     }
 }
 
@@ -89,6 +94,7 @@ TEST_F(CommandLine, RefusedWithAReason) {
         {{"--scale", "1.5"}, "not a whole number from 1 to 16"},
         {{"--scale", "99999999999999999999"}, "not a whole number from 1 to 16"},
         {{"--window=1"}, "--window takes no value"},
+        {{"--no-autopause=yes"}, "--no-autopause takes no value"},
         {{"--window", "--fullscreen"}, "cannot both be given"},
         {{"--fullscreen", "--scale", "2", "--window"}, "cannot both be given"},
     };

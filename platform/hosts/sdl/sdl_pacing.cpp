@@ -1,0 +1,46 @@
+// The vsync judgement and the host's clock and sleep (see sdl_pacing.h). The sleep is an
+// absolute CLOCK_MONOTONIC deadline, so a signal or a late wake-up never adds up.
+#include "sdl_pacing.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace sdl_host {
+
+void VsyncCheck::start(bool claimed, int refresh_hz) {
+    claimed_ = believed_ = claimed && refresh_hz > 0;
+    period_ms_ = refresh_hz > 0 ? 1000.0 / refresh_hz : 0;
+    count_ = 0;
+}
+
+void VsyncCheck::presented(double asked_ms, double done_ms) {
+    if (!claimed_) return;
+    holds_ms_[count_++] = done_ms - asked_ms;
+    if (count_ < kPresents) return;
+    count_ = 0;
+    double* middle = holds_ms_ + kPresents / 2;
+    std::nth_element(holds_ms_, middle, holds_ms_ + kPresents);
+    believed_ = *middle >= period_ms_ / 4;
+}
+
+double now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void sleep_until(double t_ms) {
+    if (!(t_ms > now_ms())) return;
+    const double seconds = std::floor(t_ms / 1000.0);
+    timespec deadline;
+    deadline.tv_sec = static_cast<time_t>(seconds);
+    deadline.tv_nsec = static_cast<long>((t_ms - seconds * 1000.0) * 1e6);
+    if (deadline.tv_nsec > 999999999L) deadline.tv_nsec = 999999999L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace sdl_host
