@@ -91,7 +91,8 @@ bool GameWatch::read(const char* symbol, size_t offset, void* out, size_t size) 
 bool GameWatch::read_all(GameSample* out) const {
     out->real_ms = monotonic_ms();
     return read("GameState", 0, &out->game_state, sizeof out->game_state) &&
-           read("player", 0, &out->player, sizeof out->player) && read("tilex", 0, &out->tilex, sizeof out->tilex) &&
+           read("player", 0, &out->player, sizeof out->player) &&
+           read("tilex", 0, &out->tilex, sizeof out->tilex) &&
            read("xoff", 0, &out->xoff, sizeof out->xoff) && read("Timer", 0, &out->timer, sizeof out->timer);
 }
 

@@ -52,8 +52,8 @@ RealGame::~RealGame() { stop(); }
 std::string RealGame::find_window() const {
     // The last of the shown windows of that name: SDL may replace its first one while it
     // sets up the renderer.
-    const std::string ids =
-        output_of("xdotool search --onlyvisible --name " + shell_quote(std::string("^") + kTitle + "$") + " 2>/dev/null");
+    const std::string ids = output_of("xdotool search --onlyvisible --name " +
+                                      shell_quote(std::string("^") + kTitle + "$") + " 2>/dev/null");
     const size_t last = ids.find_last_of('\n');
     return last == std::string::npos ? ids : ids.substr(last + 1);
 }

@@ -27,11 +27,11 @@ struct State {
     uint32_t* frame_pixels;  // and where, while it is
     std::ptrdiff_t frame_pitch;
     host_shared::FrameClock clock{};  // what GetTickCount reads: advanced by each present
-    bool clock_started;             // the clock has its start (the first tick count asked for)
-    double last_shown_ms;           // now_ms() when the last frame was shown
-    VsyncCheck vsync;               // whether the renderer's vsync waits for the refresh
-    bool keeps_output;         // the renderer's output keeps what was drawn between presents
-    int borders_w, borders_h;  // output size the borders were last drawn at (0: draw them)
+    bool clock_started;               // the clock has its start (the first tick count asked for)
+    double last_shown_ms;             // now_ms() when the last frame was shown
+    VsyncCheck vsync;                 // whether the renderer's vsync waits for the refresh
+    bool keeps_output;                // the renderer's output keeps what was drawn between presents
+    int borders_w, borders_h;         // output size the borders were last drawn at (0: draw them)
     bool fullscreen;
     bool start_windowed;  // the command line asked for a window
     int window_scale;     // and its size in multiples of 640x480 (0: fit the desktop)
@@ -44,7 +44,7 @@ struct State {
     bool unseen;         // the window was last found unfocused, minimised or hidden
     bool close_seen;     // a close was asked for since the pause began waiting
     bool redraw;         // a window event since the paused picture was drawn
-    bool was_shown;  // window_shown() when last looked at
+    bool was_shown;      // window_shown() when last looked at
     bool cursor_visible;
     bool greet_pointer;  // the window has just appeared under the pointer
     host::Events events;

@@ -55,7 +55,8 @@ void draw_paused_overlay(const SDL_Rect& target) {
                 }
                 int end = col;
                 while (end < kGlyphW && (g.rows[row] & (0x10 >> end))) ++end;
-                if (count < kMaxRects) rects[count++] = {x0 + col * unit, top + row * unit, (end - col) * unit, unit};
+                if (count < kMaxRects)
+                    rects[count++] = {x0 + col * unit, top + row * unit, (end - col) * unit, unit};
                 col = end;
             }
         }

@@ -26,6 +26,17 @@ void VsyncCheck::presented(double asked_ms, double done_ms) {
     believed_ = *middle >= period_ms_ / 4;
 }
 
+double present_in_slot(PresentMachine& machine, host_shared::FrameClock& clock, VsyncCheck& vsync) {
+    const double now = machine.now_ms();
+    machine.sleep_until(now + clock.wait_before_present(now, vsync.refresh_ms()));
+    const double asked = machine.now_ms();
+    machine.present();
+    const double shown = machine.now_ms();
+    clock.shown(shown);
+    vsync.presented(asked, shown);
+    return shown;
+}
+
 double now_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);

@@ -1,9 +1,11 @@
-// The sdl host's pacing, apart from SDL so that tests drive it with made-up times: whether
-// the renderer's vsync really holds a present until the display's refresh (some claim it
-// and do not wait: the software renderer, some drivers while the window is hidden), the
-// host's clock in milliseconds and a sleep to a point of it finer than a millisecond.
-// Used by show_texture (sdl_window.cpp) around each present.
+// The sdl host's pacing, apart from SDL so that tests drive it with made-up times: each
+// present in its slot of the frame clock's 60 Hz cadence, whether the renderer's vsync
+// really holds a present until the display's refresh (some claim it and do not wait: the
+// software renderer, some drivers while the window is hidden), the host's clock in
+// milliseconds and a sleep to a point of it finer than a millisecond. Used by show_texture
+// (sdl_window.cpp) around each present.
 #pragma once
+#include "frame_clock.h"
 
 namespace sdl_host {
 
@@ -35,6 +37,24 @@ private:
     int count_ = 0;
     double holds_ms_[kPresents] = {};
 };
+
+// What a present needs of the machine: its time, a sleep and the present itself. The host's
+// is the real one (show_texture); tests give simulated displays.
+class PresentMachine {
+public:
+    virtual double now_ms() = 0;
+    virtual void sleep_until(double t_ms) = 0;
+    virtual void present() = 0;
+
+protected:
+    ~PresentMachine() = default;
+};
+
+// One present in its slot: waits as long as the clock says (aiming half a refresh early
+// where the vsync waits, so that the present lands on the slot's refresh; at the slot
+// itself where the host paces alone), presents, and tells the clock and the vsync check
+// when the frame was shown. Returns that time.
+double present_in_slot(PresentMachine& machine, host_shared::FrameClock& clock, VsyncCheck& vsync);
 
 // CLOCK_MONOTONIC in milliseconds: the time the frame clock is told frames were shown at.
 double now_ms();

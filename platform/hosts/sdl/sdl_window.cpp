@@ -164,23 +164,27 @@ void hold_if_late() {
     if (now_ms() - state.last_shown_ms > 1.5 * host_shared::FrameClock::kSlotMs) frame_clock().hold();
 }
 
+namespace {
+
+// The real machine: the monotonic clock, a precise sleep and the renderer's present.
+class RealMachine final : public PresentMachine {
+public:
+    double now_ms() override { return sdl_host::now_ms(); }
+    void sleep_until(double t_ms) override { sdl_host::sleep_until(t_ms); }
+    void present() override { SDL_RenderPresent(state.renderer); }
+};
+
+}  // namespace
+
 // The texture drawn into the window with its borders and presented in its slot of the 60 Hz
-// cadence: the clock says how long to wait, aiming half a refresh early where the vsync
-// waits (the present then lands on the slot's refresh, and a faster display holds the
-// frame for two or three refreshes), at the slot itself where the host paces alone.
+// cadence (a faster display holds each frame for two or three refreshes).
 void show_texture() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     SDL_Rect target = fit_frame(w, h);
     draw_frame(target, w, h);
-    host_shared::FrameClock& clock = frame_clock();
-    const double now = now_ms();
-    sleep_until(now + clock.wait_before_present(now, state.vsync.refresh_ms()));
-    const double asked = now_ms();
-    SDL_RenderPresent(state.renderer);
-    state.last_shown_ms = now_ms();
-    clock.shown(state.last_shown_ms);
-    state.vsync.presented(asked, state.last_shown_ms);
+    RealMachine machine;
+    state.last_shown_ms = present_in_slot(machine, frame_clock(), state.vsync);
 }
 
 }  // namespace sdl_host

@@ -1,7 +1,7 @@
 // The options a player gives `tublo` on the command line, read by the program entry
 // before WinMain: where the data is, window or full screen, the window's scale, whether
-// losing the focus pauses, and the two that answer and stop (--version, --help). Words that are not options are left for
-// WinMain's command line, which the game ignores.
+// losing the focus pauses, and the two that answer and stop (--version, --help). Words that are not options
+// are left for WinMain's command line, which the game ignores.
 #pragma once
 #include <string>
 

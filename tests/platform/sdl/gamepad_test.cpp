@@ -1,6 +1,7 @@
 // The sdl host's gamepad mapping, driven by SDL's virtual game controller under the dummy
 // video driver: each button and the stick press the right virtual keys, Back+Start is
-// ESC, the shoulders step through 1-2-3, and pads can come and go while the game runs.
+// ESC, Start alone pauses, the shoulders step through 1-2-3, and pads can come and go while
+// the game runs.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host.h"
+#include "hosts/sdl/sdl_host.h"
 
 namespace {
 
@@ -132,6 +134,36 @@ TEST_F(Gamepad, BackAndStartTogetherAreEscape) {
     set(SDL_CONTROLLER_BUTTON_BACK, false);
     EXPECT_EQ(keys_down(), Keys{});
     set(SDL_CONTROLLER_BUTTON_START, false);
+}
+
+TEST_F(Gamepad, StartAlonePausesAndBackWithStartIsEscapeInstead) {
+    sdl_host::state.paused_by_key = sdl_host::state.paused_auto = false;
+    tap(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(sdl_host::paused());
+    tap(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(sdl_host::paused());
+
+    // Back first, then Start: ESC, and no pause.
+    set(SDL_CONTROLLER_BUTTON_BACK, true);
+    host::pump_events();
+    set(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_EQ(keys_down(), Keys{VK_ESCAPE});
+    EXPECT_FALSE(sdl_host::paused());
+    set(SDL_CONTROLLER_BUTTON_BACK, false);
+    set(SDL_CONTROLLER_BUTTON_START, false);
+    EXPECT_EQ(keys_down(), Keys{});
+
+    // Start first: a pause, taken back when Back joins it, so that the game sees ESC.
+    set(SDL_CONTROLLER_BUTTON_START, true);
+    host::pump_events();
+    EXPECT_TRUE(sdl_host::paused());
+    set(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_EQ(keys_down(), Keys{VK_ESCAPE});
+    EXPECT_FALSE(sdl_host::paused());
+    set(SDL_CONTROLLER_BUTTON_START, false);
+    set(SDL_CONTROLLER_BUTTON_BACK, false);
+    EXPECT_EQ(keys_down(), Keys{});
+    EXPECT_FALSE(sdl_host::paused());
 }
 
 TEST_F(Gamepad, ShouldersStepThroughTheWeaponKeys) {

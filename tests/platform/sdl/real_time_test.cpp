@@ -79,9 +79,10 @@ TEST_F(RealTime, WalkingRunsSixtyTicksASecond) {
         const double real_s = (b.real_ms - a.real_ms) / 1000;
         const double game_s = (b.timer.EndTime - a.timer.EndTime) / 1000.0;
         const double per_second = ticks / real_s;
-        std::printf("window %d (%s): %d ticks, %d frames in %.3f s (game clock %.3f s): %.2f ticks/s, "
-                    "%.2f frames/s\n",
-                    window, right ? "right" : "left", ticks, frames, real_s, game_s, per_second, frames / real_s);
+        std::printf(
+            "window %d (%s): %d ticks, %d frames in %.3f s (game clock %.3f s): %.2f ticks/s, "
+            "%.2f frames/s\n",
+            window, right ? "right" : "left", ticks, frames, real_s, game_s, per_second, frames / real_s);
         // Ticks follow the game's clock, however late the frames: one tick per 60th of a second
         // the clock counted (16 or 17 ms), not a tick lost to every frame that came early.
         ASSERT_GT(game_s, 0) << "the game's clock stood still";
@@ -122,9 +123,10 @@ TEST_F(RealTime, AStoppedGameComesBackWithoutABurst) {
     const int first_frames = first_change.frames_since(stopped);
     const int ticks = (last.world_x() - stopped.world_x()) / kPixelsPerTick;
     const double elapsed_ms = last.real_ms - continued;
-    std::printf("after a 3 s stop: the first frame(s) seen ran %d ticks in %d frames; %d ticks in the %.0f ms "
-                "after\n",
-                first_ticks, first_frames, ticks, elapsed_ms);
+    std::printf(
+        "after a 3 s stop: the first frame(s) seen ran %d ticks in %d frames; %d ticks in the %.0f ms "
+        "after\n",
+        first_ticks, first_frames, ticks, elapsed_ms);
     EXPECT_LE(first_ticks, first_frames + 1) << "the first frame after the stop ran the stopped time";
     // No more ticks than the real time since the game went on allows, plus the first frame's.
     EXPECT_LE(ticks, 2 + static_cast<int>(elapsed_ms / kSlotMs)) << "a burst after the stop";
