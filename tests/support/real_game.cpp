@@ -42,6 +42,14 @@ void sleep_ms(double ms) {
     }
 }
 
+std::string RealGame::missing_tools() {
+    std::string missing;
+    for (const char* tool : {"xdotool", "xwininfo", "import", "nm"})
+        if (run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1") != 0)
+            missing += std::string(" ") + tool;
+    return missing;
+}
+
 RealGame::RealGame() {
     const char* program = std::getenv("TUBLO_PROGRAM");
     program_ = program ? program : "";

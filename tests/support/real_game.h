@@ -22,6 +22,9 @@ public:
     RealGame(const RealGame&) = delete;
     RealGame& operator=(const RealGame&) = delete;
 
+    // The tools this needs that are not installed (xdotool, xwininfo, import, nm), or "".
+    static std::string missing_tools();
+
     // The folder the game runs in: the test writes levels.dat, tublo.ini and the rest there.
     const TempFolder& folder() const { return folder_; }
 

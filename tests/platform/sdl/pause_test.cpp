@@ -83,6 +83,11 @@ size_t file_size(const std::string& file) { return tublo_test::read_bytes(file).
 
 class Pause : public ::testing::Test {
 protected:
+    void SetUp() override {
+        const std::string missing = tublo_test::RealGame::missing_tools();
+        if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
+    }
+
     void Launch(tublo_test::RealGame& game, const char* settings, const std::vector<std::string>& args,
                 const std::string& audio) {
         game.folder().write("levels.dat", tublo_test::FlatLevels(1));

@@ -33,6 +33,8 @@ const char kPacedSettings[] =
 class RealTime : public ::testing::Test {
 protected:
     void SetUp() override {
+        const std::string missing = tublo_test::RealGame::missing_tools();
+        if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
         game_.folder().write("levels.dat", tublo_test::FlatLevels(1));
         game_.folder().write("tublo.ini", kPacedSettings);
         const std::string failed = game_.start();
