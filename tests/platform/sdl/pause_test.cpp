@@ -104,6 +104,20 @@ protected:
         return s;
     }
 
+    // Waits until the game's clock has stood still for 0.3 s (a pause has begun); the sample
+    // then in `out`. False after 20 s.
+    bool WaitUntilStill(const tublo_test::RealGame& game, GameSample* out) {
+        GameSample last;
+        if (!game.sample(&last)) return false;
+        for (int tries = 0; tries < 60; ++tries) {
+            sleep_ms(300);
+            if (!game.sample(out)) return false;
+            if (out->timer.EndTime == last.timer.EndTime) return true;
+            last = *out;
+        }
+        return false;
+    }
+
     // A screen that stays the same for half a second: nothing moves on it.
     Screen SteadyShot(const tublo_test::RealGame& game) {
         Screen last = Shot(game);
@@ -129,9 +143,9 @@ TEST_F(Pause, NothingMovesNothingSoundsAndTheFrameComesBack) {
     const Screen before = SteadyShot(game);
 
     game.key("p");
-    sleep_ms(700);  // the pause has begun and the audio in flight is written
     GameSample frozen, after;
-    ASSERT_TRUE(game.sample(&frozen));
+    ASSERT_TRUE(WaitUntilStill(game, &frozen)) << "P did not pause the game";
+    sleep_ms(300);                                                    // the audio in flight is written
     const size_t silent_from = file_size(game.audio_file()) + 16384;  // past the buffers in flight
     game.key_down("Right");                                           // held while paused: nothing may walk
     sleep_ms(1500);
@@ -213,9 +227,13 @@ TEST_F(Pause, LosingTheFocusPausesUnlessTheCommandLineSaysNot) {
         Launch(game, kQuietSettings, c.args, "dummy");
         ASSERT_FALSE(HasFatalFailure());
         game.focus_away();
-        sleep_ms(1000);  // SDL reports a lost focus a moment after it goes
         GameSample away, later;
-        ASSERT_TRUE(game.sample(&away));
+        if (c.pauses) {
+            ASSERT_TRUE(WaitUntilStill(game, &away)) << "losing the focus did not pause the game";
+        } else {
+            sleep_ms(1000);  // SDL reports a lost focus a moment after it goes
+            ASSERT_TRUE(game.sample(&away));
+        }
         sleep_ms(1000);
         ASSERT_TRUE(game.sample(&later));
         const unsigned ran_ms = later.timer.EndTime - away.timer.EndTime;

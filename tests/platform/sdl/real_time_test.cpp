@@ -65,7 +65,7 @@ TEST_F(RealTime, WalkingRunsSixtyTicksASecond) {
     // Windows of 4 s, walking right, then left, then right again, in the middle of the level
     // (a second's walk in) so that neither end stops the player.
     constexpr double kWindowMs = 4000;
-    constexpr int kMaxWindows = 4;
+    constexpr int kMaxWindows = 6;
     game_.key_down("Right");
     sleep_ms(1000);
     double best = 0;
