@@ -10,14 +10,20 @@ namespace {
 // How long the paused loop sleeps when no event comes; events wake it at once.
 constexpr int kPausedWaitMs = 100;
 
-// The last frame again, with "Paused" over it. Drawn straight to the window: no frame of
-// the game's, so the clock is not told.
+// The last frame again, with "Paused" over it (over black before the first frame: the
+// texture holds nothing yet). Drawn straight to the window: no frame of the game's, so the
+// clock is not told.
 void draw_paused() {
     if (!state.renderer || !state.texture) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
     const SDL_Rect target = fit_frame(w, h);
-    draw_frame(target, w, h);
+    if (state.last_shown_ms > 0) {
+        draw_frame(target, w, h);
+    } else {
+        SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(state.renderer);
+    }
     draw_paused_overlay(target);
     SDL_RenderPresent(state.renderer);
 }

@@ -58,7 +58,8 @@ bool create_renderer() {
     state.vsync.start(known && (info.flags & SDL_RENDERER_PRESENTVSYNC), display_refresh_hz());
     state.keeps_output = known && info.name && SDL_strcmp(info.name, "software") == 0;
     state.borders_w = state.borders_h = 0;
-    frame_clock().hold();  // a new window: its first frame counts one slot
+    state.last_shown_ms = 0;  // its texture holds no frame yet
+    frame_clock().hold();     // and its first frame counts one slot
     return create_frame_texture();
 }
 
