@@ -28,13 +28,14 @@ void VsyncCheck::presented(double asked_ms, double done_ms) {
 
 double present_in_slot(PresentMachine& machine, host_shared::FrameClock& clock, VsyncCheck& vsync) {
     const double now = machine.now_ms();
+    const double slot = now + clock.wait_before_present(now, 0);
     machine.sleep_until(now + clock.wait_before_present(now, vsync.refresh_ms()));
-    const double asked = machine.now_ms();
+    const double woke = machine.now_ms();
     machine.present();
-    const double shown = machine.now_ms();
-    clock.shown(shown);
-    vsync.presented(asked, shown);
-    return shown;
+    const double done = machine.now_ms();
+    clock.shown(woke > slot ? woke : slot);
+    vsync.presented(woke, done);
+    return done;
 }
 
 double now_ms() {

@@ -51,9 +51,13 @@ protected:
 };
 
 // One present in its slot: waits as long as the clock says (aiming half a refresh early
-// where the vsync waits, so that the present lands on the slot's refresh; at the slot
-// itself where the host paces alone), presents, and tells the clock and the vsync check
-// when the frame was shown. Returns that time.
+// where the vsync waits, so that the present lands on the refresh nearest the slot; at the
+// slot itself where the host paces alone), presents, and tells the vsync check how long the
+// present held. The clock is told the slot the frame went to the display in (or, late, when
+// the host woke for it): not when the present returned, since a copy's time (4 to 7 ms with
+// a software GL) would pull the cadence off 60 Hz, and a wait for the refresh only moves
+// where in its slot the frame appears. A present held up for long shows in the next frame,
+// which comes that much later: a stall. Returns when the present returned.
 double present_in_slot(PresentMachine& machine, host_shared::FrameClock& clock, VsyncCheck& vsync);
 
 // CLOCK_MONOTONIC in milliseconds: the time the frame clock is told frames were shown at.

@@ -58,12 +58,20 @@ private:
 TEST(PresentPacing, SixtyFramesASecondOneSlotEachOnEveryDisplay) {
     const Display displays[] = {
         {"vsync 60 Hz", true, 60, 0, -1, 0.5, 3, 0, 0, 60, 60, 1, true},
-        {"vsync 59.94 Hz", true, 59.94, 0, -1, 0.5, 3, 0, 0, 59.94, 59.94, 1, true},
+        // The display shows 59.94 frames; the clock keeps real time, a frame in 1000 counting two.
+        {"vsync 59.94 Hz", true, 59.94, 0, -1, 0.5, 3, 0, 0, 59.94, 60, 2, true},
         {"vsync 75 Hz", true, 75, 0, -1, 0.5, 3, 0, 0, 60, 60, 1, true},
         {"vsync 144 Hz", true, 144, 0, -1, 0.5, 3, 0, 0, 60, 60, 1, true},
         {"vsync 240 Hz", true, 240, 0, -1, 0.3, 2, 0, 0, 60, 60, 1, true},
         {"claimed, never waits (software renderer)", true, 60, -1, -1, 2, 3, 0, 0, 60, 60, 1, false},
         {"claimed at 144 Hz, never waits", true, 144, -1, -1, 0.5, 3, 0, 0, 60, 60, 1, false},
+        // A slow copy looks like a wait to the check: only where in its slot a frame lands moves.
+        {"claimed, never waits, presents cost 5 ms (software GL)", true, 60, -1, -1, 5, 3, 0, 0, 60, 60, 1,
+         true},
+        {"claimed, never waits, presents cost 8 ms", true, 60, -1, -1, 8, 3, 0, 0, 60, 60, 1, true},
+        {"claimed, never waits, presents cost 12 ms", true, 60, -1, -1, 12, 3, 0, 0, 60, 60, 1, true},
+        {"vsync 60 Hz, presents cost 6 ms", true, 60, 0, -1, 6, 3, 0, 0, 60, 60, 1, true},
+        {"vsync 144 Hz, presents cost 2 ms", true, 144, 0, -1, 2, 3, 0, 0, 60, 60, 1, true},
         {"no vsync", false, 60, -1, -1, 0.5, 3, 0, 0, 60, 60, 1, false},
         {"vsync stops waiting at 3 s (hidden)", true, 60, 0, 3, 0.5, 3, 0, 0, 60, 60, 1, false},
         {"vsync waits from 3 s on (shown again)", true, 60, 3, -1, 0.5, 3, 0, 0, 60, 60, 1, true},
@@ -100,8 +108,8 @@ TEST(PresentPacing, SixtyFramesASecondOneSlotEachOnEveryDisplay) {
         }
         const double measured_s = (machine.now_ms() - warm_up_end) / 1000;
         const double slots_per_s = static_cast<double>(clock.slots() - slots_at_warm_up) / measured_s;
-        EXPECT_NEAR(d.frames_per_s, frames / measured_s, d.frames_per_s / 100) << "frames a second";
-        EXPECT_NEAR(d.slots_per_s, slots_per_s, d.slots_per_s / 100) << "clock slots a second";
+        EXPECT_NEAR(d.frames_per_s, frames / measured_s, d.frames_per_s * 0.003) << "frames a second";
+        EXPECT_NEAR(d.slots_per_s, slots_per_s, d.slots_per_s * 0.003) << "clock slots a second";
         EXPECT_LE(max_slots, d.max_slots);
         EXPECT_EQ(vsync.refresh_ms() > 0, d.believed_at_end);
     }

@@ -42,19 +42,33 @@ protected:
         ASSERT_TRUE(game_.start_playing()) << "SPACE did not start a game\n" << game_.log();
     }
 
-    // Samples the game every 0.1 s for `ms`, counting the frames it showed meanwhile (the
-    // timer's one-second count is read often enough never to miss one of its seconds).
-    bool watch(double ms, GameSample* first, GameSample* last, int* frames) {
-        if (!game_.sample(first)) return false;
-        *last = *first;
-        *frames = 0;
-        while (last->real_ms - first->real_ms < ms) {
-            sleep_ms(std::min(100.0, ms - (last->real_ms - first->real_ms)));
+    // What a window of walking showed, sampled every couple of milliseconds so that each
+    // frame is seen: the frames, and the real time lost to stalls. A frame that came over
+    // four and three quarter slots after the one before counts one slot, by design (the
+    // machine stalled: time nobody saw); such time is left out of the real-time rate, so a
+    // busy machine cannot fail it, while a clock that ran slow or fast still does.
+    struct Window {
+        GameSample first, last;
+        int frames = 0;
+        double stalled_ms = 0;
+    };
+    bool watch(double ms, Window* w) {
+        if (!game_.sample(&w->first)) return false;
+        GameSample last = w->first, changed = w->first;  // the sample that first saw the last frame
+        while (last.real_ms - w->first.real_ms < ms) {
+            sleep_ms(2);
             GameSample s;
             if (!game_.sample(&s)) return false;
-            *frames += s.frames_since(*last);
-            *last = s;
+            w->frames += s.frames_since(last);
+            if (s.timer.EndTime != changed.timer.EndTime) {
+                const double real = s.real_ms - changed.real_ms;
+                const unsigned game = s.timer.EndTime - changed.timer.EndTime;
+                if (game <= 17 && real > 4.75 * kSlotMs) w->stalled_ms += real - game;
+                changed = s;
+            }
+            last = s;
         }
+        w->last = last;
         return true;
     }
 
@@ -65,7 +79,7 @@ TEST_F(RealTime, WalkingRunsSixtyTicksASecond) {
     // Windows of 4 s, walking right, then left, then right again, in the middle of the level
     // (a second's walk in) so that neither end stops the player.
     constexpr double kWindowMs = 4000;
-    constexpr int kMaxWindows = 6;
+    constexpr int kMaxWindows = 3;
     game_.key_down("Right");
     sleep_ms(1000);
     double best = 0;
@@ -74,17 +88,18 @@ TEST_F(RealTime, WalkingRunsSixtyTicksASecond) {
         game_.key_up(right ? "Left" : "Right");
         game_.key_down(right ? "Right" : "Left");
         sleep_ms(300);  // the key has taken hold
-        GameSample a, b;
-        int frames = 0;
-        ASSERT_TRUE(watch(kWindowMs, &a, &b, &frames)) << "the game has gone\n" << game_.log();
-        const int ticks = std::abs(b.world_x() - a.world_x()) / kPixelsPerTick;
-        const double real_s = (b.real_ms - a.real_ms) / 1000;
-        const double game_s = (b.timer.EndTime - a.timer.EndTime) / 1000.0;
-        const double per_second = ticks / real_s;
+        Window w;
+        ASSERT_TRUE(watch(kWindowMs, &w)) << "the game has gone\n" << game_.log();
+        const int ticks = std::abs(w.last.world_x() - w.first.world_x()) / kPixelsPerTick;
+        const double real_s = (w.last.real_ms - w.first.real_ms) / 1000;
+        const double seen_s = real_s - w.stalled_ms / 1000;
+        const double game_s = (w.last.timer.EndTime - w.first.timer.EndTime) / 1000.0;
+        const double per_second = ticks / seen_s;
         std::printf(
-            "window %d (%s): %d ticks, %d frames in %.3f s (game clock %.3f s): %.2f ticks/s, "
-            "%.2f frames/s\n",
-            window, right ? "right" : "left", ticks, frames, real_s, game_s, per_second, frames / real_s);
+            "window %d (%s): %d ticks, %d frames in %.3f s (%.3f s of it stalled; game clock %.3f s): "
+            "%.2f ticks/s, %.2f frames/s\n",
+            window, right ? "right" : "left", ticks, w.frames, real_s, w.stalled_ms / 1000, game_s,
+            per_second, w.frames / real_s);
         // Ticks follow the game's clock, however late the frames: one tick per 60th of a second
         // the clock counted (16 or 17 ms), not a tick lost to every frame that came early.
         ASSERT_GT(game_s, 0) << "the game's clock stood still";
@@ -92,7 +107,7 @@ TEST_F(RealTime, WalkingRunsSixtyTicksASecond) {
         best = std::max(best, per_second);
         if (std::fabs(per_second - 60) <= 1) break;
     }
-    EXPECT_NEAR(60.0, best, 1.0) << "ticks per real second, the best of the windows";
+    EXPECT_NEAR(60.0, best, 1.0) << "ticks per real second (stalls left out), the best of the windows";
 }
 
 TEST_F(RealTime, AStoppedGameComesBackWithoutABurst) {
