@@ -215,7 +215,9 @@ bool create_window(const char* title, const IconImage* icon) {
     }
     state.fullscreen = !state.start_windowed;
     state.minimised = false;
+    state.hidden = false;
     state.focused = true;
+    state.unseen = false;
     state.was_shown = true;
     state.greet_pointer = true;
     sdl_host::set_icon(icon);
