@@ -47,9 +47,10 @@ inline bool is_fault_name(const char* name) {
 // a message or calling the game: no windows, classes, posted messages, cursors or icons
 // (win32); the desktop's display mode and no primary surface (ddraw); every leftover sound
 // buffer silent and the audio output let go (the mixer); every MCI device closed and the
-// CD drive stopped, device IDs from 1 again (mci); no open files and the search path back
-// to the current folder (files); every "not supported" notice to be said again. Objects an
-// earlier run leaked stay valid to release but must not be used in the new run.
+// CD drive stopped, device IDs from 1 again (mci); no open files, no made-up files (views)
+// and the search path back to the current folder (files); every "not supported" notice to
+// be said again. Objects an earlier run leaked stay valid to release but must not be used
+// in the new run.
 // Call right after headless::reset(), before each run of WinMain or each test.
 void reset_layer();
 

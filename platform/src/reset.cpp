@@ -6,6 +6,7 @@
 #include "ddraw/display.h"
 #include "files/files.h"
 #include "files/resolve.h"
+#include "files/views.h"
 #include "mci/devices.h"
 #include "notice.h"
 #include "win32/win32.h"
@@ -19,6 +20,7 @@ void reset_layer() {
     win32::reset();
     files::close_every_file();
     files::reset_search_roots();
+    files::clear_views();
     reset_notices();
 }
 

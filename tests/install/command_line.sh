@@ -33,7 +33,7 @@ expect() {
     echo "ok: tublo $* -> $got"
 }
 
-usage="usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--no-autopause]"
+usage="usage: tublo [--data DIR] [--levels FILE] [--level N] [--window | --fullscreen]"
 expect 0 "Tublo $version" "" --version
 expect 0 "Tublo $version" "" --window --version
 expect 0 "$usage" "" --help
@@ -43,5 +43,13 @@ expect 2 "" "tublo: --scale: '0' is not a whole number from 1 to 16" --scale 0
 expect 2 "" "tublo: --scale needs a value" --scale
 expect 2 "" "tublo: --data: '/nonexistent/tublo' is not a folder" --data /nonexistent/tublo
 expect 2 "" "tublo: --window and --fullscreen cannot both be given" --window --fullscreen
+# A level the file does not have is refused before the game starts.
+mkdir -p "$out/game"
+printf '!1 one\n' >"$out/game/levels.dat"
+expect 2 "" "tublo: --level: '12' is not a level number from 0 to 9" --level 12
+expect 2 "" "tublo: --levels: 'nowhere.dat' is not a file" --levels nowhere.dat
+expect 2 "" "tublo: --level 1: levels.dat: the game plays its levels 0 to 0 only (one for each '!' in it)" \
+    --data "$out/game" --level 1
+expect 2 "" "tublo: --level 0: game/levels.dat: the game finds no level 0 in it" --levels game/levels.dat --level 0
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

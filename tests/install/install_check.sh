@@ -129,7 +129,8 @@ fi
 for section in OPTIONS FILES CONTROLS ENVIRONMENT; do
     grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section section"
 done
-for option in --data --window --fullscreen --scale --no-autopause --version --help XDG_CONFIG_HOME XDG_DATA_HOME; do
+for option in --data --levels --level --window --fullscreen --scale --no-autopause --version --help XDG_CONFIG_HOME \
+    XDG_DATA_HOME; do
     grep -q -- "$option" "$work/man.txt" || fail "the manual page does not mention $option"
 done
 

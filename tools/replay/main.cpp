@@ -1,7 +1,7 @@
 // tublo-replay: runs the game on the headless host, driven by a script of key presses,
 // frames and clock changes, and writes what it was asked to see: world state, frames,
 // audio and a trace of every event a user could see or hear.
-// Usage: tublo-replay [--dir DIR] [--trace FILE] [--fail OP[:N]]... SCRIPT
+// Usage: tublo-replay [--dir DIR] [--level N] [--trace FILE] [--fail OP[:N]]... SCRIPT
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: tublo-replay [--dir DIR] [--trace FILE] [--fail OP[:N]]... SCRIPT\n");
+    std::fprintf(stderr,
+                 "usage: tublo-replay [--dir DIR] [--level N] [--trace FILE] [--fail OP[:N]]... SCRIPT\n");
     return 2;
 }
 
@@ -26,12 +27,20 @@ int usage() {
 int main(int argc, char** argv) {
     std::string dir, trace_path, script_path;
     std::vector<std::pair<std::string, int>> failures;
+    int level = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--dir" || arg == "--trace" || arg == "--fail") && i + 1 < argc) {
+        if ((arg == "--dir" || arg == "--trace" || arg == "--fail" || arg == "--level") && i + 1 < argc) {
             std::string value = argv[++i];
             if (arg == "--dir") {
                 dir = value;
+            } else if (arg == "--level") {
+                if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
+                    std::fprintf(stderr, "tublo-replay: --level: '%s' is not a level number from 0 to 9\n",
+                                 value.c_str());
+                    return 2;
+                }
+                level = value[0] - '0';
             } else if (arg == "--trace") {
                 trace_path = value;
             } else {
@@ -88,5 +97,6 @@ int main(int argc, char** argv) {
     options.dir = dir;
     options.trace_path = trace_path;
     options.failures = failures;
+    options.level = level;
     return replay::run(std::move(options));
 }

@@ -17,6 +17,7 @@
 #include "layer.h"
 #include "outputs.h"
 #include "tublo.h"
+#include "win32/level_start.h"
 
 namespace replay {
 namespace {
@@ -146,6 +147,15 @@ int run(RunOptions o) {
 
     headless::reset();
     tublo::reset_layer();
+    if (o.level >= 0) {
+        std::string why;
+        if (!tublo::levels::serve_levels("", o.level, &why)) {
+            std::fprintf(stderr, "tublo-replay: --level %d: %s\n", o.level, why.c_str());
+            if (trace) std::fclose(trace);
+            if (chdir(cwd) != 0) std::perror("tublo-replay: back to the start folder");
+            return 2;
+        }
+    }
     headless::set_audio_capture(wants_audio(d.commands));
     headless::set_trace(trace);
     for (const auto& [op, nth] : o.failures) headless::arm_failure(op.c_str(), nth);

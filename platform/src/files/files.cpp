@@ -13,6 +13,7 @@
 
 #include "files/files.h"
 #include "files/resolve.h"
+#include "files/views.h"
 #include "win32/win32.h"
 
 namespace tublo::files {
@@ -32,13 +33,29 @@ struct OpenFile {
 
 OpenFile g_files[kMaxOpen];
 
-int open_for_reading(const char* name, bool text) {
+// The file behind `name`: a view's bytes (views.h), held in an anonymous temporary file that
+// goes when it is closed, or what the search path finds on disk.
+std::FILE* open_named(const char* name) {
+    if (const ViewBytes* view = view_for(name)) {
+        const std::optional<std::string> bytes = (*view)();
+        if (!bytes) return nullptr;
+        std::FILE* f = std::tmpfile();
+        if (f && (std::fwrite(bytes->data(), 1, bytes->size(), f) != bytes->size() ||
+                  std::fseek(f, 0, SEEK_SET))) {
+            std::fclose(f);
+            return nullptr;
+        }
+        return f;
+    }
     // Only files: Windows refuses to open a folder.
     const std::optional<std::string> path = resolve_existing(name, Entry::kFile);
-    if (!path) return -1;
+    return path ? std::fopen(path->c_str(), "rb") : nullptr;
+}
+
+int open_for_reading(const char* name, bool text) {
     for (int i = 0; i < kMaxOpen; ++i) {
         if (g_files[i].file) continue;
-        std::FILE* f = std::fopen(path->c_str(), "rb");
+        std::FILE* f = open_named(name);
         if (!f) return -1;
         g_files[i] = OpenFile{f, text, false};
         return kFirstHandle + i;

@@ -7,9 +7,12 @@
 namespace tublo::win32 {
 
 const char kUsage[] =
-    "usage: tublo [--data DIR] [--window | --fullscreen] [--scale N] [--no-autopause]\n"
-    "             [--version] [--help]\n"
+    "usage: tublo [--data DIR] [--levels FILE] [--level N] [--window | --fullscreen]\n"
+    "             [--scale N] [--no-autopause] [--version] [--help]\n"
     "  --data DIR     read the game's files from DIR\n"
+    "  --levels FILE  play the levels of FILE instead of levels.dat\n"
+    "  --level N      start at level N (0 to 9): the title shows it, SPACE plays it and\n"
+    "                 the levels after it follow\n"
     "  --window       start in a window (Alt+Enter switches)\n"
     "  --fullscreen   start full screen (the default)\n"
     "  --scale N      the window is N times 640x480 (1 to 16); implies --window unless\n"
@@ -32,6 +35,11 @@ void append_word(std::string& line, const std::string& word) {
 bool is_folder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A whole number from 1 to kMaxScale, written in decimal digits only.
@@ -76,7 +84,7 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        bool takes_value = name == "--data" || name == "--scale";
+        bool takes_value = name == "--data" || name == "--scale" || name == "--levels" || name == "--level";
         if (!takes_value && has_value) return error(name + " takes no value");
         if (takes_value && !has_value) {
             if (i + 1 >= argc) return error(name + " needs a value");
@@ -91,6 +99,14 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
         } else if (name == "--data") {
             if (value.empty() || !is_folder(value)) return error("--data: '" + value + "' is not a folder");
             o.data_dir = value;
+        } else if (name == "--levels") {
+            if (value.empty() || !is_file(value)) return error("--levels: '" + value + "' is not a file");
+            o.levels = value;
+        } else if (name == "--level") {
+            // A header names its level with one digit.
+            if (value.size() != 1 || value[0] < '0' || value[0] > '9')
+                return error("--level: '" + value + "' is not a level number from 0 to 9");
+            o.level = value[0] - '0';
         } else if (name == "--scale") {
             if (!parse_scale(value, &o.scale))
                 return error("--scale: '" + value + "' is not a whole number from 1 to 16");

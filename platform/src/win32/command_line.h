@@ -1,7 +1,8 @@
 // The options a player gives `tublo` on the command line, read by the program entry
-// before WinMain: where the data is, window or full screen, the window's scale, whether
-// losing the focus pauses, and the two that answer and stop (--version, --help). Words that are not options
-// are left for WinMain's command line, which the game ignores.
+// before WinMain: where the data is, another level file and the level to start at, window
+// or full screen, the window's scale, whether losing the focus pauses, and the two that
+// answer and stop (--version, --help). Words that are not options are left for WinMain's
+// command line, which the game ignores.
 #pragma once
 #include <string>
 
@@ -13,6 +14,8 @@ struct StartOptions {
     Action action = Action::Run;
     std::string error;     // one line, for Action::Error
     std::string data_dir;  // --data DIR; empty when not given
+    std::string levels;    // --levels FILE; empty when not given
+    int level = -1;        // --level N, 0 to 9; -1 when not given
     Mode mode = Mode::Default;
     int scale = 0;             // --scale N, 1 to kMaxScale; 0 when not given
     bool autopause = true;     // false with --no-autopause
@@ -24,7 +27,7 @@ extern const char kUsage[];
 
 // Reads argv[1..argc-1]. An unknown option, a missing or bad value, or two options that
 // contradict each other give Action::Error with the reason; --version and --help stop the
-// reading. A folder given with --data must exist.
+// reading. A folder given with --data must exist, and a file given with --levels.
 StartOptions parse_command_line(int argc, const char* const* argv);
 
 }  // namespace tublo::win32

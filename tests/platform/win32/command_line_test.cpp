@@ -1,5 +1,6 @@
 // tublo's own command-line options as the program entry reads them: every option and
-// value form, the words left for WinMain, and each way a command line is refused.
+// value form, the words left for WinMain, the level file and start level, and each way a
+// command line is refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +59,26 @@ TEST_F(CommandLine, AcceptedForms) {
         {{"--window", "--no-autopause", "--scale=2"}, Action::Run, "", Mode::Window, 2, "", false},
         {{"--", "--no-autopause"}, Action::Run, "", Mode::Default, 0, "--no-autopause", true},
     };
+    // The level file and the level to start at.
+    const std::string file = (folder_ / "mine.dat").string();
+    std::ofstream(file) << "x";
+    const struct {
+        std::vector<std::string> words;
+        std::string levels;
+        int level;
+    } level_cases[] = {
+        {{}, "", -1},
+        {{"--levels", file}, file, -1},
+        {{"--levels=" + file, "--level", "0"}, file, 0},
+        {{"--level=9"}, "", 9},
+        {{"--level", "3", "--level", "4"}, "", 4},
+    };
+    for (const auto& c : level_cases) {
+        StartOptions o = parse(c.words);
+        EXPECT_EQ(o.action, Action::Run) << o.error;
+        EXPECT_EQ(o.levels, c.levels);
+        EXPECT_EQ(o.level, c.level);
+    }
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& w : c.words) line += w + " ";
@@ -97,6 +118,14 @@ TEST_F(CommandLine, RefusedWithAReason) {
         {{"--no-autopause=yes"}, "--no-autopause takes no value"},
         {{"--window", "--fullscreen"}, "cannot both be given"},
         {{"--fullscreen", "--scale", "2", "--window"}, "cannot both be given"},
+        {{"--levels"}, "--levels needs a value"},
+        {{"--levels", (folder_ / "missing.dat").string()}, "is not a file"},
+        {{"--levels", folder_.string()}, "is not a file"},
+        {{"--level"}, "--level needs a value"},
+        {{"--level", "10"}, "is not a level number from 0 to 9"},
+        {{"--level", "-1"}, "is not a level number from 0 to 9"},
+        {{"--level", "a"}, "is not a level number from 0 to 9"},
+        {{"--level="}, "is not a level number from 0 to 9"},
     };
     for (const Case& c : cases) {
         std::string line;
