@@ -13,7 +13,7 @@ seconds=${1:-180}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(level settings bmp ico wav soundpack cd mci midi rc aud webwav)
+all_targets=(level levelfile settings bmp ico wav soundpack cd mci midi rc aud webwav)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -28,6 +28,7 @@ fixtures=$root/tests/platform/win32/fixtures
 seeds_for() {
   case $1 in
     level) echo "$root/data/levels.dat" ;;
+    levelfile) echo "$root/data/levels.dat" "$root/tests/tools/level/small.dat" ;;
     settings) echo "$root/data/tublo.ini" ;;
     bmp) echo "$root"/resources/*.bmp "$fixtures/tiny.bmp" "$shared"/bmpsuite/[gbq]/*.bmp ;;
     ico) echo "$root/resources/tublo.ico" "$fixtures/tiny.ico" ;;

@@ -63,10 +63,11 @@ case $mode in
 esac
 share=$prefix/share
 
-# ---- Exactly these files: the program, its data and the desktop's files; no tools, tests,
-# benchmarks or headers.
+# ---- Exactly these files: the game, its level tool, its data and the desktop's files; no
+# other tools, tests, benchmarks or headers.
 expected=$(sort <<EOF2
 $bindir/tublo
+$bindir/tublo-level
 share/applications/$id.desktop
 share/doc/tublo/changelog.gz
 share/doc/tublo/copyright
@@ -75,6 +76,7 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
+share/man/man6/tublo-level.6.gz
 share/man/man6/tublo.6.gz
 share/metainfo/$id.metainfo.xml
 share/tublo/TUBLO.MID
@@ -96,6 +98,12 @@ for f in levels.dat tublo.ini tublo.aud tublo.wav TUBLO.MID; do
     cmp -s "$source/data/$f" "$share/tublo/$f" || fail "share/tublo/$f is not data/$f"
 done
 [ -x "$prefix/$bindir/tublo" ] || fail "$bindir/tublo is not executable"
+# The level tool works where it is installed: it checks the shipped levels (clean).
+if "$prefix/$bindir/tublo-level" check --quick "$share/tublo/levels.dat"; then
+    ok "the installed tublo-level finds the shipped levels clean"
+else
+    fail "the installed tublo-level check of share/tublo/levels.dat"
+fi
 
 # ---- Validators.
 if out=$(desktop-file-validate "$share/applications/$id.desktop" 2>&1) && [ -z "$out" ]; then
@@ -129,6 +137,15 @@ fi
 for section in OPTIONS FILES CONTROLS ENVIRONMENT; do
     grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section section"
 done
+if warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man6/tublo-level.6.gz" 2>&1 >"$work/man-level.txt") &&
+    [ -z "$warnings" ]; then
+    ok "the level tool's manual page renders cleanly"
+else
+    fail "man tublo-level: $warnings"
+fi
+for word in check render new play --quick --level --width; do
+    grep -q -- "$word" "$work/man-level.txt" || fail "tublo-level's manual page does not mention $word"
+done
 for option in --data --levels --level --window --fullscreen --scale --no-autopause --version --help XDG_CONFIG_HOME \
     XDG_DATA_HOME; do
     grep -q -- "$option" "$work/man.txt" || fail "the manual page does not mention $option"
@@ -153,7 +170,9 @@ done
 
 # ---- The Debian package: its program is stripped, and it depends on what the game loads.
 if [ "$mode" = "--deb" ]; then
-    readelf -S "$prefix/$bindir/tublo" | grep -q '\.symtab' && fail "the packaged program is not stripped"
+    for program in tublo tublo-level; do
+        readelf -S "$prefix/$bindir/$program" | grep -q '\.symtab' && fail "the packaged $program is not stripped"
+    done
     depends=$(dpkg-deb -f "$package" Depends)
     for want in 'libsdl2-2.0-0' 'libsndfile1' 'libfluidsynth3' 'timgm6mb-soundfont | fluid-soundfont-gm'; do
         [[ ", $depends" == *", $want"* ]] || fail "the package does not depend on $want: $depends"
