@@ -29,23 +29,19 @@ struct OpenFile {
     std::FILE* file = nullptr;
     bool text = false;
     bool ended = false;  // a 0x1A byte was read: later reads report the end
+    std::string held;    // a view's bytes, which `file` reads from memory
 };
 
 OpenFile g_files[kMaxOpen];
 
-// The file behind `name`: a view's bytes (views.h), held in an anonymous temporary file that
-// goes when it is closed, or what the search path finds on disk.
-std::FILE* open_named(const char* name) {
+// The file behind `name`: a view's bytes (views.h), kept in `held` and read from memory (an
+// empty one is an empty temporary file), or what the search path finds on disk.
+std::FILE* open_named(const char* name, std::string* held) {
     if (const ViewBytes* view = view_for(name)) {
-        const std::optional<std::string> bytes = (*view)();
+        std::optional<std::string> bytes = (*view)();
         if (!bytes) return nullptr;
-        std::FILE* f = std::tmpfile();
-        if (f && (std::fwrite(bytes->data(), 1, bytes->size(), f) != bytes->size() ||
-                  std::fseek(f, 0, SEEK_SET))) {
-            std::fclose(f);
-            return nullptr;
-        }
-        return f;
+        *held = std::move(*bytes);
+        return held->empty() ? std::tmpfile() : fmemopen(held->data(), held->size(), "rb");
     }
     // Only files: Windows refuses to open a folder.
     const std::optional<std::string> path = resolve_existing(name, Entry::kFile);
@@ -54,10 +50,16 @@ std::FILE* open_named(const char* name) {
 
 int open_for_reading(const char* name, bool text) {
     for (int i = 0; i < kMaxOpen; ++i) {
-        if (g_files[i].file) continue;
-        std::FILE* f = open_named(name);
-        if (!f) return -1;
-        g_files[i] = OpenFile{f, text, false};
+        OpenFile& slot = g_files[i];
+        if (slot.file) continue;
+        // Opened in its slot: a view's FILE reads the slot's own copy of the bytes.
+        slot.file = open_named(name, &slot.held);
+        if (!slot.file) {
+            slot = OpenFile{};
+            return -1;
+        }
+        slot.text = text;
+        slot.ended = false;
         return kFirstHandle + i;
     }
     return -1;  // EMFILE
