@@ -94,6 +94,8 @@ em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -Wl,--wrap=fopen --pre-js "$web/page.js" "${data[@]}"
 cp "$web/tublo.html" "$out/tublo.html"
 cp "$root/data/tublo.wav" "$out/tublo.wav"
+# The level editor beside the game (tools/level/web), from the same objects.
+"$root/scripts/build-editor.sh" "$out" "${objects[@]}"
 
 # MIDI: fetched by the page in the background once the title is up.
 cp "$synth/externals/libfluidsynth-2.4.6.js" "$out/midi/libfluidsynth.js"
