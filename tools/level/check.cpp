@@ -41,8 +41,13 @@ const char* codes_of(Block block) {
 }
 
 struct Checker {
+    explicit Checker(const std::string& f) : file(f), scan(tublo::levels::scan(f)) {
+        for (size_t at = f.find('\n'); at != std::string::npos; at = f.find('\n', at + 1))
+            feeds.push_back(at);
+    }
     const std::string& file;
     Scan scan;
+    std::vector<size_t> feeds;  // where the file's line feeds are
     std::vector<Problem> problems;
     std::vector<size_t> order;  // of each problem: said first, listed first where two share a byte
     size_t next = 0;            // the next problem's place in that order
@@ -59,14 +64,14 @@ struct Checker {
     }
 
     int line_of(size_t at) const {
-        const size_t offset = raw(at);
-        return 1 + static_cast<int>(std::count(file.begin(), file.begin() + offset, '\n'));
+        return 1 + static_cast<int>(std::lower_bound(feeds.begin(), feeds.end(), raw(at)) - feeds.begin());
     }
 
+    // The marks are in file order: found by halving, as a file can hold thousands.
     const Mark* mark_at(size_t at) const {
-        for (const Mark& m : scan.marks)
-            if (m.at == at) return &m;
-        return nullptr;
+        const auto m = std::lower_bound(scan.marks.begin(), scan.marks.end(), at,
+                                        [](const Mark& mark, size_t where) { return mark.at < where; });
+        return m != scan.marks.end() && m->at == at ? &*m : nullptr;
     }
     // A '!' at the start of a line followed by a digit: a header as the file means it.
     bool header_at(size_t at) const {
@@ -293,7 +298,7 @@ void Checker::check_level(const LevelRows& rows, bool play) {
 }  // namespace
 
 CheckResult check_levels(const std::string& file, bool play) {
-    Checker checker{file, tublo::levels::scan(file), {}, {}, 0};
+    Checker checker(file);
     CheckResult result;
     checker.check_marks();
     checker.check_numbers();
@@ -324,12 +329,20 @@ CheckResult check_levels(const std::string& file, bool play) {
     return result;
 }
 
-std::string located(const std::string& name, const std::string& file, const Problem& problem) {
-    const size_t at = std::min(problem.at, file.size());
-    const size_t line_start = at == 0 ? 0 : file.rfind('\n', at - 1);
-    const int line = 1 + static_cast<int>(std::count(file.begin(), file.begin() + at, '\n'));
-    const size_t column = line_start == std::string::npos || at == 0 ? at + 1 : at - line_start;
-    return name + ":" + number(line) + ":" + std::to_string(column) + ": " + problem.message;
+std::vector<std::string> located(const std::string& name, const std::string& file,
+                                 const std::vector<Problem>& problems) {
+    std::vector<std::string> lines;
+    size_t counted = 0, line_start = 0;  // the line feeds before `counted` are counted
+    int line = 1;
+    for (const Problem& p : problems) {
+        const size_t at = std::min(p.at, file.size());
+        if (at < counted) counted = line_start = 0, line = 1;  // not in file order: count again
+        for (; counted < at; ++counted)
+            if (file[counted] == '\n') ++line, line_start = counted + 1;
+        lines.push_back(name + ":" + number(line) + ":" + std::to_string(at - line_start + 1) + ": " +
+                        p.message);
+    }
+    return lines;
 }
 
 }  // namespace level_tool

@@ -24,7 +24,9 @@ struct CheckResult {
 // level); without it only what loading shows.
 CheckResult check_levels(const std::string& file, bool play);
 
-// "NAME:LINE:COLUMN: message", lines and columns counted from 1 in the file as written.
-std::string located(const std::string& name, const std::string& file, const Problem& problem);
+// "NAME:LINE:COLUMN: message" for each problem, lines and columns counted from 1 in the
+// file as written; one pass over the file for problems in file order.
+std::vector<std::string> located(const std::string& name, const std::string& file,
+                                 const std::vector<Problem>& problems);
 
 }  // namespace level_tool

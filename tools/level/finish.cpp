@@ -33,11 +33,8 @@ bool level_ended() { return player.currentlevel != 0; }
 // program start, with no sound or music.
 void start_game(const std::string& file) {
     tublo::files::set_view("levels.dat", [file] { return std::optional<std::string>(file); });
-    std::memset(&player, 0, sizeof player);
-    std::memset(monsters, 0, sizeof monsters);
-    std::memset(bullets, 0, sizeof bullets);
-    std::memset(pickups, 0, sizeof pickups);
-    std::memset(weapons, 0, sizeof weapons);
+    static const autoplay::World nothing{};  // every table empty, the view at the start
+    nothing.restore();
     std::memset(dungeon1, 0, sizeof dungeon1);
     std::memset(&config, 0, sizeof config);
     DS_InitOK = false;

@@ -157,8 +157,8 @@ int check(const Words& w) {
                      result.disagreement.c_str());
         return 2;
     }
-    for (const level_tool::Problem& p : result.problems)
-        std::printf("%s\n", level_tool::located(w.file, *file, p).c_str());
+    for (const std::string& line : level_tool::located(w.file, *file, result.problems))
+        std::printf("%s\n", line.c_str());
     return result.problems.empty() ? 0 : 1;
 }
 

@@ -76,8 +76,8 @@ EMSCRIPTEN_KEEPALIVE const char* tl_check(const char* bytes, int size, int play)
     const std::string file(bytes, static_cast<size_t>(size));
     const level_tool::CheckResult result = level_tool::check_levels(file, play != 0);
     g_result = "{\"lines\":[";
-    for (size_t i = 0; i < result.problems.size(); ++i)
-        g_result += (i ? "," : "") + quoted(level_tool::located("levels.dat", file, result.problems[i]));
+    const std::vector<std::string> lines = level_tool::located("levels.dat", file, result.problems);
+    for (size_t i = 0; i < lines.size(); ++i) g_result += (i ? "," : "") + quoted(lines[i]);
     g_result += "],\"disagreement\":" + quoted(result.disagreement) + "}";
     return g_result.c_str();
 }
@@ -98,15 +98,16 @@ EMSCRIPTEN_KEEPALIVE const char* tl_open(const char* bytes, int size) {
         const level_tool::Loaded loaded = level_tool::load_with_game(file, k);
         int width = loaded.level_length == level_tool::kNoLength ? 0 : loaded.level_length + 21;
         width = std::max(1, std::min(width, level_tool::kColumns));
-        std::vector<std::string> tiles(15), monsters(15, std::string(width, '0')), pickups(15, std::string(width, '0'));
+        std::vector<std::string> tiles(15), monsters(15, std::string(width, '0')),
+            pickups(15, std::string(width, '0'));
         for (int r = 0; r < 15; ++r)
             for (int c = 0; c < width; ++c) tiles[r] += "0123456789ab"[loaded.grid[r][c] % 12];
         for (const level_tool::Thing& m : loaded.monsters)
             if (m.column < width) monsters[m.row][m.column] = static_cast<char>('1' + m.kind);
         for (const level_tool::Thing& p : loaded.pickups)
             if (p.column < width) pickups[p.row][p.column] = static_cast<char>('1' + p.kind);
-        g_result += std::string(any ? "," : "") + "{\"number\":" + std::to_string(k) +
-                    ",\"title\":" + quoted(trimmed(text.substr(level.title_begin, level.title_end - level.title_begin))) +
+        g_result += std::string(any ? "," : "") + "{\"number\":" + std::to_string(k) + ",\"title\":" +
+                    quoted(trimmed(text.substr(level.title_begin, level.title_end - level.title_begin))) +
                     ",\"width\":" + std::to_string(width) + ",\"tiles\":" + rows_json(tiles) +
                     ",\"monsters\":" + rows_json(monsters) + ",\"pickups\":" + rows_json(pickups) + "}";
         any = true;
