@@ -25,22 +25,22 @@ using autoplay::Keys::Up;
 
 int world_x() { return tilex * TILE_SIZE + player.x + xoff; }
 
-// The tick ended the level: DetectMisc counted the level up (and, there being no level 1 in
-// the file, GameInit put the player back at the start).
+// The tick ended the level: DetectMisc counted the level up and GameInit loaded level 1.
 bool level_ended() { return player.currentlevel != 0; }
 
-// A new game at level 0 of the served file, as SPACE starts one (Critical): the world as at
-// program start, with no sound or music.
+// A new game at level 0 of the file, as SPACE starts one (Critical): the world as at program
+// start, with no sound or music. An empty level 1 goes before it, so that finishing level 0
+// loads a next level (not the closing message, which draws: there is no display here) in a
+// few bytes, as the planner's look-ahead finishes the level many times over.
 void start_game(const std::string& file) {
-    tublo::files::set_view("levels.dat", [file] { return std::optional<std::string>(file); });
+    const std::string served = "!1\n" + std::string(45, '\n') + file;
+    tublo::files::set_view("levels.dat", [served] { return std::optional<std::string>(served); });
     static const autoplay::World nothing{};  // every table empty, the view at the start
     nothing.restore();
     std::memset(dungeon1, 0, sizeof dungeon1);
     std::memset(&config, 0, sizeof config);
     DS_InitOK = false;
-    // Finishing the level then loads a level 1 (which is not there) instead of drawing the
-    // closing message: nothing here has a display to draw on.
-    NumLevels = 1;
+    NumLevels = GetNumberofLevels();  // 1, as DO_Init counts them
     headless::release_all_keys();
     GameInit();
     PlayerInit();
@@ -120,8 +120,9 @@ struct Search {
 // The planner plays from the level's start until the level ends, or it has made no progress
 // to the right for kStuckFrames, or kMostFrames have gone.
 bool planner_finishes(const Search& search, int* furthest_x) {
-    constexpr int kStuckFrames =
-        240;  // four seconds of play (the shipped levels never pause for half a second)
+    // Two seconds of play: on the shipped levels the bot never goes half a second without
+    // getting further right.
+    constexpr int kStuckFrames = 120;
     constexpr int kMostFrames = 6000;  // a hundred seconds
     int best = world_x(), best_frame = 0;
     for (int frame = 0; frame < kMostFrames && frame - best_frame <= kStuckFrames;) {
