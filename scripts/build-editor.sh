@@ -3,7 +3,8 @@
 # (tools/level/web), and tublo-level.js/.wasm, tublo-level's checker with the game and the
 # layer on the headless host compiled for the web, which the editor runs in workers.
 # Called by scripts/build-web.sh with its folder and the objects it compiled of game/ and
-# platform/ (its own web host and the program entry are left out here).
+# platform/ (its web host, but for the stand-ins in shim/, and the program entry are left
+# out here: the editor runs the game on the headless host).
 #   scripts/build-editor.sh OUT_DIR OBJECT...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,8 @@ shift
 objects=()
 for o in "$@"; do
   case $o in
-    *platform_hosts_web_web_host.cpp.o | *platform_src_win32_main.cpp.o) ;;
+    *platform_hosts_web_shim_*) objects+=("$o") ;;  # FluidSynth and libsndfile for the web
+    *platform_hosts_web_* | *platform_src_win32_main.cpp.o) ;;
     *) objects+=("$o") ;;
   esac
 done
