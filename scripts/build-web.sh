@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Tublo for the browser into build-web/ (tublo.html, tublo.js, tublo.wasm,
-# tublo.data, tublo.wav, and midi/ with FluidSynth for the web and the General MIDI SoundFont), then
-# prints the files' sizes raw and gzipped. Installs what it needs first: Debian's
-# emscripten, nodejs and npm, and the npm packages pinned in tools/web/package-lock.json.
+# Builds Tublo for the browser into build-web/ (tublo.html and the page's scripts, tublo.js,
+# tublo.wasm, tublo.data, tublo.wav, midi/ with FluidSynth for the web and the General MIDI
+# SoundFont, the icons, the web app manifest and the offline copy's sw.js), then prints the
+# files' sizes raw and gzipped. Installs what it needs first: Debian's emscripten, nodejs
+# and npm, libpng for the icons, and the npm packages pinned in tools/web/package-lock.json.
 #   scripts/build-web.sh          build
 #   scripts/build-web.sh serve    serve build-web/ on http://localhost:8000/tublo.html
 set -euo pipefail
@@ -16,13 +17,13 @@ if [ "${1:-}" = serve ]; then
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
 fi
 
-"$root/scripts/install-deps.sh" emscripten nodejs g++ gzip timgm6mb-soundfont
+"$root/scripts/install-deps.sh" emscripten nodejs g++ gzip libpng-dev timgm6mb-soundfont
 # Some nodejs packages (NodeSource's) carry their own npm and conflict with Debian's.
 command -v npm >/dev/null || "$root/scripts/install-deps.sh" npm
 soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2
 web="$root/platform/hosts/web"
 obj="$out/obj"
-mkdir -p "$obj" "$out/midi" "$out/npm"
+mkdir -p "$obj" "$out/midi" "$out/npm" "$out/icons"
 
 # npm packages, as the lock file pins them; installed again only when the lock changes. The
 # stamp is written only once npm ci has succeeded, so a failed install is retried next time.
@@ -44,6 +45,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # The resources are compiled in, as on the desktop, by our own resource compiler.
 c++ -O1 -std=c++17 -o "$obj/tublo-rc" "$root/tools/rc/rc.cpp"
 "$obj/tublo-rc" "$root/resources/tublo.rc" "$obj/resource_table.cpp"
+
+# The favicon and the manifest's icons: the program icon's pictures, drawn by our art tool
+# as for the desktop's icons (tools/art/README.md).
+art=("$root"/tools/art/{main,source,bmp,preview}.cpp)
+if [ ! -x "$obj/tublo-art" ] || [ -n "$(find "${art[@]}" "$root"/tools/art/*.h -newer "$obj/tublo-art")" ]; then
+  c++ -O1 -std=c++17 -DTUBLO_ART_SRC="\"$root/tools/art/src\"" -o "$obj/tublo-art" "${art[@]}" -lpng
+fi
+"$obj/tublo-art" icons "$obj/icons" tublo
+for size in 16 32 64 128 256; do
+  cp "$obj/icons/${size}x${size}/apps/tublo.png" "$out/icons/tublo-$size.png"
+done
 
 # Everything the desktop game links, with the web host; libsndfile and FluidSynth are
 # replaced by the web's own (platform/hosts/web/shim).
@@ -91,8 +103,8 @@ done
 em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
-  -Wl,--wrap=fopen --pre-js "$web/page.js" "${data[@]}"
-cp "$web/tublo.html" "$out/tublo.html"
+  -Wl,--wrap=fopen --pre-js "$web/page.js" --pre-js "$web/layout.js" --pre-js "$web/touch.js" \
+  --pre-js "$web/gamepad.js" "${data[@]}"
 cp "$root/data/tublo.wav" "$out/tublo.wav"
 # The level editor beside the game (tools/level/web), from the same objects.
 "$root/scripts/build-editor.sh" "$out" "${objects[@]}"
@@ -107,11 +119,38 @@ cp "$synth/LICENSE" "$out/midi/js-synthesizer.LICENSE"
 cp "$soundfont" "$out/midi/TimGM6mb.sf2"
 cp /usr/share/doc/timgm6mb-soundfont/copyright "$out/midi/TimGM6mb.copyright"
 
+# The page, with the sizes of what its loading bar counts written into loading.js.
+cp "$web/tublo.html" "$web/offline.js" "$web/tublo.webmanifest" "$out/"
+sizes="\"tublo.wasm\": $(stat -c %s "$out/tublo.wasm"), \"tublo.data\": $(stat -c %s "$out/tublo.data")"
+sed "s|{/\* sizes \*/}|{$sizes}|" "$web/loading.js" >"$out/loading.js"
+grep -q '"tublo.wasm": [0-9]' "$out/loading.js" || { echo "build-web.sh: no sizes written into loading.js" >&2; exit 1; }
+
+# The offline copy: sw.js with the build's files, and its version, a hash of them all, so
+# a new build replaces what a player's browser kept. What the page fetches only when
+# wanted (the MIDI synthesiser, the SoundFont, tublo.wav) is kept once fetched.
+later=(midi/libfluidsynth.js midi/js-synthesizer.min.js midi/TimGM6mb.sf2 tublo.wav)
+files=()
+while IFS= read -r f; do
+  case " ${later[*]} " in *" $f "*) continue ;; esac
+  files+=("$f")
+done < <(cd "$out" && find . -path ./obj -prune -o -path ./npm -prune -o -path ./test -prune -o \
+           -type f ! -name sw.js -print | sed 's|^\./||' | LC_ALL=C sort)
+offline=$(cd "$out" && for f in "${files[@]}" "${later[@]}"; do echo "$f"; cat "$f"; done | sha256sum | cut -c1-16)
+quoted() { local list=""; for f in "$@"; do list+="${list:+, }\"$f\""; done; echo "$list"; }
+sed -e "s|^const kVersion = .*|const kVersion = \"$offline\"; // the build's hash|" \
+    -e "s|^const kFiles = .*|const kFiles = [$(quoted "${files[@]}")]; // cached when this worker installs|" \
+    -e "s|^const kLater = .*|const kLater = [$(quoted "${later[@]}")]; // cached when first fetched|" \
+    "$web/sw.js" >"$out/sw.js"
+grep -q "^const kVersion = \"$offline\"" "$out/sw.js" && grep -q '^const kFiles = \["' "$out/sw.js" ||
+  { echo "build-web.sh: no version or files written into sw.js" >&2; exit 1; }
+
 size() { printf '%-24s %9d bytes  %9d gzipped\n' "$1" "$(stat -c %s "$out/$1")" "$(gzip -9c "$out/$1" | wc -c)"; }
 echo "Tublo for the browser in $out:"
-for f in tublo.html tublo.js tublo.wasm tublo.data tublo.wav midi/libfluidsynth.js midi/js-synthesizer.min.js midi/TimGM6mb.sf2; do
+code=(loading.js offline.js sw.js tublo.js tublo.wasm)
+for f in tublo.html "${code[@]}" tublo.data tublo.wav midi/libfluidsynth.js midi/js-synthesizer.min.js midi/TimGM6mb.sf2; do
   size "$f"
 done
-game=$(( $(gzip -9c "$out/tublo.js" | wc -c) + $(gzip -9c "$out/tublo.wasm" | wc -c) ))
-echo "tublo.js + tublo.wasm gzipped: $game bytes (limit 409600)"
+game=0
+for f in "${code[@]}"; do game=$(( game + $(gzip -9c "$out/$f" | wc -c) )); done
+echo "the game's JS + wasm gzipped (${code[*]}): $game bytes (limit 409600); offline copy $offline"
 [ "$game" -lt 409600 ] || { echo "build-web.sh: the game's code is over 400 KB gzipped" >&2; exit 1; }

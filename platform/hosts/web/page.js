@@ -1,9 +1,9 @@
 // The page side of the web host, run inside the game's module before main: the canvas
 // and its image, the frames' 60 Hz slots and the pause, the keyboard by physical key to
-// Windows virtual keys, message boxes, the full-screen button, the closing line, the Web
-// Audio output the host feeds, the MIDI synthesiser fetched in the background and the data
-// files left on the server. window.tubloTest shows the browser test what the page did
-// (frames, loudest sample, the music's arrival).
+// Windows virtual keys (the key table the touch pad and gamepads add to), message boxes,
+// full screen, the closing line, the Web Audio output the host feeds, the MIDI synthesiser
+// fetched in the background and the data files left on the server. window.tubloTest shows
+// the browser test what the page did (frames, loudest sample, the music's arrival).
 (function () {
   const query = new URLSearchParams(location.search);
   const kSoundFont = "TimGM6mb.sf2";
@@ -19,14 +19,17 @@
       const key = replaced[0], file = replaced[1], url = query.get(key);
       if (!url) continue;
       addRunDependency("tublo " + key);
-      fetch(url).then((r) => r.arrayBuffer()).then((bytes) => {
+      fetch(url).then((r) => {
+        if (!r.ok) throw new Error("HTTP " + r.status);
+        return r.arrayBuffer();
+      }).then((bytes) => {
         const replace = () => {
           if (!FS.analyzePath(file).exists) return setTimeout(replace, 5); // the data is not in yet
           FS.writeFile(file, new Uint8Array(bytes));
           removeRunDependency("tublo " + key);
         };
         replace();
-      });
+      }, (e) => Module.tubloFail(url + " could not be loaded (" + e.message + ")."));
     }
   });
 
@@ -52,8 +55,11 @@
     canvas: canvas,
     context: context,
     image: context.createImageData(640, 480),
-    down: new Uint8Array(256),
-    pressed: new Uint8Array(256),
+    down: new Uint8Array(256), // held on the keyboard
+    pressed: new Uint8Array(256), // went down since the last read, by whatever
+    sources: [], // the keyboard's, the touch pad's and the gamepads' held keys
+    weapon: 0, // the weapon key the pad and gamepads press next in turn, 0 to 2 for 1 to 3
+    padShown: false, // the touch pad is on the page
     framesShown: 0,
     firstFrameMs: -1,
     windowOpen: false,
@@ -100,8 +106,36 @@
         continue;
       }
       measureRefresh(t);
-      if (_tublo_web_new_slot(t, T.refreshMs)) return t;
+      if (!_tublo_web_new_slot(t, T.refreshMs)) continue;
+      if (T.pollPads) T.pollPads(); // the gamepads as they are for the frame about to be made
+      return t;
     }
+  };
+
+  // ---- The key table --------------------------------------------------------------------
+  // The host reads it between frames (js_read_keys): a key counts as down while any source
+  // holds it, and until this read after a tap that began and ended between two reads.
+  T.sources.push(T.down);
+  T.readKeys = function (out) {
+    const sources = T.sources;
+    for (let vk = 0; vk < 256; ++vk) {
+      let on = T.pressed[vk];
+      for (let i = 0; i < sources.length; ++i) on |= sources[i][vk];
+      HEAPU8[out + vk] = on;
+    }
+    const either = (a, b, generic) => { HEAPU8[out + generic] = HEAPU8[out + a] | HEAPU8[out + b]; };
+    either(0xA0, 0xA1, 0x10);
+    either(0xA2, 0xA3, 0x11);
+    either(0xA4, 0xA5, 0x12);
+    // A weapon chosen on the keyboard is where the pad's and gamepads' turn goes on from.
+    for (let i = 0; i < 3; ++i) if (T.down[0x31 + i] || T.pressed[0x31 + i]) T.weapon = i;
+    T.pressed.fill(0);
+  };
+  // The next (+1) or previous (-1) weapon key in turn: the page cannot see which weapons
+  // the player holds, so the game ignores a key for one not owned and the next press goes on.
+  T.stepWeapon = function (step) {
+    T.weapon = (T.weapon + step + 3) % 3;
+    return 0x31 + T.weapon;
   };
 
   const box = document.getElementById("box");
@@ -149,8 +183,9 @@
       if (now === was) return;
       T.hold();
       pausedBox.hidden = !now;
-      document.getElementById("paused-hint").textContent =
-        P.byKey ? "Press P to play on" : "Click here to play on";
+      document.getElementById("paused-hint").textContent = P.byKey
+        ? (T.padShown ? "Tap \u275a\u275a to play on" : "Press P to play on")
+        : (T.padShown ? "Tap here to play on" : "Click here to play on");
       if (now) {
         Module.tubloAudio.pause();
         return;
@@ -175,21 +210,29 @@
   // True when the key was the pause's.
   P.key = function (e) {
     if (e.code !== "KeyP" && e.code !== "Pause") return false;
+    if (e.ctrlKey || e.altKey || e.metaKey) return false; // Ctrl+P prints
     e.preventDefault();
     if (!e.repeat && T.windowOpen) P.set("byKey", !P.byKey);
     return true;
   };
 
-  function toggleFullscreen() {
+  // #screen goes full screen: the canvas, the pad and the boxes over it.
+  const toggleFullscreen = (T.toggleFullscreen = function () {
     const screenBox = document.getElementById("screen");
-    if (document.fullscreenElement) document.exitFullscreen();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
-  }
+  });
   document.getElementById("fullscreen").addEventListener("click", (e) => {
     toggleFullscreen();
     e.currentTarget.blur(); // SPACE and Enter go to the game, not to the button
   });
+  canvas.addEventListener("dblclick", toggleFullscreen);
 
+  // The page takes the game's keys alone (and Alt+Enter, P and Pause): every other key,
+  // any key with Ctrl, Alt or Meta, Tab and the function keys do what the browser does
+  // with them. The game's keys must not scroll the page or press a focused button.
+  const gameKeys = new Set(["Space", "ArrowLeft", "ArrowRight", "ArrowUp", "Digit1", "Digit2", "Digit3",
+                            "KeyR", "KeyM", "KeyN", "Escape"]);
   window.addEventListener("keydown", (e) => {
     if (!T.closeBox && P.key(e)) {
       Module.tubloAudio.resume();
@@ -203,14 +246,15 @@
       }
       return;
     }
-    if (e.altKey && (e.code === "Enter" || e.code === "NumpadEnter")) {
+    if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === "Enter" || e.code === "NumpadEnter")) {
       e.preventDefault();
       toggleFullscreen();
       return;
     }
+    if (e.ctrlKey || e.altKey || e.metaKey) return; // the browser's shortcuts
     const vk = codes[e.code];
     if (vk === undefined || !T.windowOpen) return;
-    if (vk < 0x70 || vk > 0x7b) e.preventDefault(); // arrows and SPACE would scroll the page
+    if (gameKeys.has(e.code)) e.preventDefault();
     T.down[vk] = 1;
     T.pressed[vk] = 1;
   });

@@ -1,10 +1,10 @@
 // The web host: the game in a browser page (tublo.html). The frame goes to the 2D canvas
-// #canvas (640x480 backing store, scaled by the page's CSS), keys are read by physical
-// key (KeyboardEvent.code), the mixer is pulled a little ahead of Web Audio's clock at every
-// frame. Each frame waits for the animation frame of its 60 Hz slot, and GetTickCount is
-// the frame clock over those frames' timestamps; message boxes wait for OK or Enter, a
-// pause for its end. The waits suspend the game's own loop through ASYNCIFY. One thread;
-// no fault injection.
+// #canvas (640x480 backing store, scaled by the page's CSS), keys come from the keyboard
+// by physical key (KeyboardEvent.code), the touch pad and gamepads, the mixer is pulled a
+// little ahead of Web Audio's clock at every frame. Each frame waits for the animation
+// frame of its 60 Hz slot, and GetTickCount is the frame clock over those frames'
+// timestamps; message boxes wait for OK or Enter, a pause for its end. The waits suspend
+// the game's own loop through ASYNCIFY. One thread; no fault injection.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -37,17 +37,9 @@ EM_JS(void, js_start_page, (const char* title), {
     T.windowOpen = true;
 });
 
-// Writes the key table: a key counts as down while held, and until this read after a
-// tap that began and ended between two reads.
-EM_JS(void, js_read_keys, (bool* out), {
-    const T = Module.tubloPage;
-    for (let vk = 0; vk < 256; ++vk) HEAPU8[out + vk] = T.down[vk] | T.pressed[vk];
-    const either = (a, b, generic) => { HEAPU8[out + generic] = HEAPU8[out + a] | HEAPU8[out + b]; };
-    either(0xA0, 0xA1, 0x10);
-    either(0xA2, 0xA3, 0x11);
-    either(0xA4, 0xA5, 0x12);
-    T.pressed.fill(0);
-});
+// Writes the key table (256 bools): the keyboard's, the touch pad's and the gamepads'
+// keys, merged by page.js's readKeys.
+EM_JS(void, js_read_keys, (bool* out), { Module.tubloPage.readKeys(out); });
 
 EM_JS(void, js_put_frame, (const uint32_t* rgba), {
     const T = Module.tubloPage;
