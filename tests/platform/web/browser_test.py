@@ -4,11 +4,14 @@
 # message of a one-level strip), a shot must be heard in what the mixer produced, and ESC
 # must end the game with the page saying so. With animation frames the test drives, the
 # game's pace is counted in the replay runner's ticks: 60 a second at 60 and 144 Hz, no
-# burst after a hidden tab, a pause or the MIDI music's late arrival. Needs build-web/
-# built and tublo-replay.
+# burst after a hidden tab, a pause or the MIDI music's late arrival. The page as players
+# keep it: the touch pad on a phone and a gamepad play as the keys do, the loading bar and
+# the failures' messages, the browser's own keys, the full-screen button beside the
+# picture, and a second visit with the server gone. Needs build-web/ built and tublo-replay.
 # Usage: browser_test.py WEB_DIR TUBLO_REPLAY GOLDEN_DIR DATA_DIR
 import http.server
 import os
+import re
 import shutil
 import socketserver
 import subprocess
@@ -79,6 +82,44 @@ def ruler_levels():
 # Ticks of the walk on the ruler the replay runner shoots (0: the first game frame, which
 # runs none); the tests look for the canvas among them.
 RULER_TICKS = sorted({0, 1, 2} | set(range(58, 64)) | set(range(118, 124)) | set(range(230, 251)))
+# The same for walking and jumping on the ruler (RIGHT and UP held), and for walking right
+# on the shipped first level.
+JUMP_TICKS = sorted({0, 1, 2} | set(range(10, 15)) | set(range(36, 45)))
+WALK_TICKS = [0, 1, 2, 28, 29, 30, 31, 32]
+
+# Installed before the page's scripts: navigator.getGamepads answers with one standard pad
+# whose buttons (by number) and stick the test sets with testPadSet.
+STUB_GAMEPAD = """
+(() => {
+  const pad = { id: "Test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                axes: [0, 0, 0, 0], buttons: [] };
+  for (let i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
+  navigator.getGamepads = () => [pad, null, null, null];
+  window.testPadSet = (held, x) => {
+    pad.buttons.forEach((b, i) => { b.pressed = b.touched = held.includes(i); b.value = b.pressed ? 1 : 0; });
+    pad.axes[0] = x;
+    ++pad.timestamp;
+  };
+  window.testPlugPad = () => window.dispatchEvent(new Event("gamepadconnected"));
+})();
+"""
+PAD_A, PAD_X, PAD_BACK, PAD_START = 0, 2, 8, 9
+
+# Rectangles of the canvas, the full-screen button (None when not shown) and the touch
+# pad's keys, in CSS pixels as [left, top, right, bottom], and the viewport's size.
+LAYOUT = """
+const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const shown = (e) => e.offsetParent !== null && getComputedStyle(e).display !== "none";
+const button = document.getElementById("fullscreen");
+return { canvas: box(document.getElementById("canvas")), button: shown(button) ? box(button) : null,
+         keys: shown(document.getElementById("pad"))
+             ? Object.fromEntries([...document.querySelectorAll(".pad-key")].map((k) => [k.dataset.key, box(k)])) : {},
+         width: innerWidth, height: innerHeight };
+"""
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 # Installed before the page's scripts: animation frames come when the test runs them, at
 # timestamps it chooses (testRefresh), and the tab is hidden or shown at its word (testHide),
@@ -123,16 +164,50 @@ def replay(script, folder, out):
 # Cleared, the server holds back what is under midi/ until it is set again.
 MIDI_GATE = threading.Event()
 MIDI_GATE.set()
+# Cleared, the server holds back tublo.data until it is set again.
+DATA_GATE = threading.Event()
+DATA_GATE.set()
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
-    """build-web/ with nothing cached, every path asked for noted, midi/ behind MIDI_GATE."""
+    """build-web/ with nothing cached, every path asked for noted, midi/ behind MIDI_GATE and
+    tublo.data behind DATA_GATE. `blocked` paths answer with an HTTP error (a number) or
+    with other bytes in the file's place; while `offline`, nothing of the build answers at
+    all (the test's own files under test/ still do); `sw_version` is served as sw.js's."""
     requested = []
+    blocked = {}
+    offline = False
+    sw_version = None
 
     def do_GET(self):
         Quiet.requested.append(self.path)
-        if self.path.startswith("/midi/"):
+        path = self.path.split("?")[0]
+        if Quiet.offline and not path.startswith("/test/"):
+            self.close_connection = True  # no answer, as with the network gone
+            return
+        if path in Quiet.blocked:
+            answer = Quiet.blocked[path]
+            if isinstance(answer, int):
+                self.send_error(answer)
+            else:
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(answer)))
+                self.end_headers()
+                self.wfile.write(answer)
+            return
+        if path == "/sw.js" and Quiet.sw_version:
+            with open(os.path.join(WEB, "sw.js"), "rb") as f:
+                body = re.sub(rb'kVersion = "[^"]*"', b'kVersion = "' + Quiet.sw_version.encode() + b'"', f.read())
+            self.send_response(200)
+            self.send_header("Content-Type", "text/javascript")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if path.startswith("/midi/"):
             MIDI_GATE.wait(120)
+        if path == "/tublo.data":
+            DATA_GATE.wait(120)
         super().do_GET()
 
     def end_headers(self):
@@ -141,6 +216,16 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    """The test's server: a page that goes away (a reload, a failed start) while a file is on
+    its way is no error."""
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
 
 
 class BrowserTest(unittest.TestCase):
@@ -171,13 +256,16 @@ class BrowserTest(unittest.TestCase):
         ruler = os.path.join(cls.work, "ruler")
         shutil.copytree(DATA, ruler, ignore=lambda folder, names: ["levels.dat"])
         shutil.copy(os.path.join(WEB, "test", "ruler.dat"), os.path.join(ruler, "levels.dat"))
-        os.makedirs(os.path.join(WEB, "test", "ruler"))
-        replay("step 16\nframes 2\npress SPACE RIGHT\nframes 1\nshot 0.png\nrelease SPACE\n" +
-               "".join("frames 1\n" + ("shot %d.png\n" % t if t in RULER_TICKS else "")
-                       for t in range(1, RULER_TICKS[-1] + 1)), ruler, os.path.join(WEB, "test", "ruler"))
+        for folder, keys, ticks, game in (("ruler", "RIGHT", RULER_TICKS, ruler), ("jump", "RIGHT UP", JUMP_TICKS, ruler),
+                                          ("walk0", "RIGHT", WALK_TICKS, DATA)):
+            os.makedirs(os.path.join(WEB, "test", folder), exist_ok=True)
+            replay("step 16\nframes 2\npress SPACE %s\nframes 1\nshot 0.png\nrelease SPACE\n" % keys +
+                   "".join("frames 1\n" + ("shot %d.png\n" % t if t in ticks else "") for t in range(1, ticks[-1] + 1)),
+                   game, os.path.join(WEB, "test", folder))
+        shutil.copy(os.path.join(GOLDEN, "title-32.png"), os.path.join(WEB, "test"))
 
         handler = lambda *a, **k: Quiet(*a, directory=WEB, **k)
-        cls.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        cls.server = Server(("127.0.0.1", 0), handler)
         cls.port = cls.server.server_address[1]
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
 
@@ -196,6 +284,16 @@ class BrowserTest(unittest.TestCase):
         cls.server.shutdown()
         shutil.rmtree(cls.work, ignore_errors=True)
 
+    def setUp(self):
+        """Every test starts as a first visit, on a desktop: the origin's offline copy and
+        storage are gone, no phone or touch screen is emulated, the server answers."""
+        self.driver.get("about:blank")
+        self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+            "origin": "http://127.0.0.1:%d" % self.port, "storageTypes": "all"})
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        Quiet.blocked, Quiet.offline, Quiet.sw_version = {}, False, None
+
     def open(self, query="", driven=False):
         self.driver.get("http://127.0.0.1:%d/tublo.html%s" % (self.port, query))
         try:
@@ -211,10 +309,12 @@ class BrowserTest(unittest.TestCase):
         return self.driver.execute_script("return window.tubloTest ? tubloTest.%s() : 0" % hook)
 
     def wait_for(self, condition, seconds, what):
+        """Fails saying `what` (or what it returns, when it is a function) unless `condition`
+        holds within `seconds`."""
         end = time.monotonic() + seconds
         while not condition():
             if time.monotonic() > end:
-                self.fail(what)
+                self.fail(what() if callable(what) else what)
             time.sleep(0.02)
 
     def settled(self, counter, seconds, what):
@@ -253,9 +353,10 @@ class BrowserTest(unittest.TestCase):
 
     # ---- Animation frames the test drives ------------------------------------------------
 
-    def open_driven(self, query="?levels=test/ruler.dat"):
-        """Opens the page (the ruler, the shipped settings) with DRIVEN_FRAMES in place."""
-        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": DRIVEN_FRAMES})
+    def open_driven(self, query="?levels=test/ruler.dat", also=""):
+        """Opens the page (the ruler, the shipped settings) with DRIVEN_FRAMES in place, and
+        `also` (another script run before the page's)."""
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": DRIVEN_FRAMES + also})
         try:
             self.open(query, driven=True)
         finally:
@@ -268,11 +369,11 @@ class BrowserTest(unittest.TestCase):
             "const done = arguments[2]; window.testRefresh ? testRefresh(arguments[0], arguments[1]).then(done) : done()",
             count, 1000.0 / hz)
 
-    def tick_shown(self, near):
-        """The tick of the ruler walk the canvas shows, looked for among RULER_TICKS within
-        8 of `near`; None when it is none of them."""
-        ticks = [t for t in RULER_TICKS if abs(t - near) <= 8]
-        differing = self.differing(["test/ruler/%d.png" % t for t in ticks], True)
+    def tick_shown(self, near, walk="ruler", shot=RULER_TICKS):
+        """The tick of the ruler walk (or of another `walk` shot at ticks `shot`) the canvas
+        shows, looked for among those within 8 of `near`; None when it is none of them."""
+        ticks = [t for t in shot if abs(t - near) <= 8]
+        differing = self.differing(["test/%s/%d.png" % (walk, t) for t in ticks], True)
         shown = [t for t, n in zip(ticks, differing) if n == 0]
         return shown[0] if shown else None
 
@@ -483,6 +584,224 @@ class BrowserTest(unittest.TestCase):
             self.wait_for(lambda: self.driver.find_element(By.ID, "ended").is_displayed(), 5,
                           "the game did not end after %s closed the box" % answer)
             self.assertFalse(box().is_displayed(), answer)
+
+    # ---- The page as players keep it ---------------------------------------------------------
+
+    def phone(self, width, height):
+        """A phone's viewport of width x height CSS pixels with a touch screen."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def touch(self, kind, *points):
+        """touchStart / touchMove / touchEnd with the fingers now on the screen at `points`."""
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def layout(self):
+        return self.driver.execute_script(LAYOUT)
+
+    def middle(self, box):
+        return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+
+    def failure(self):
+        """The page's failure message once it is shown."""
+        failed = lambda: self.driver.find_element(By.ID, "failed")
+        self.wait_for(lambda: failed().is_displayed(), 10, "no failure message in the page")
+        self.assertFalse(self.driver.find_element(By.ID, "loading").is_displayed(), "the loading bar stays up")
+        return failed().text
+
+    def test_the_touch_pad_starts_a_game_walks_and_jumps_as_the_keys_do_in_both_orientations(self):
+        # Watches whether the page cancelled each touch (no scroll, zoom or selection then).
+        watch = """window.testTouches = [];
+                   for (const t of ["touchstart", "touchmove"])
+                     window.addEventListener(t, (e) => testTouches.push(e.defaultPrevented), { passive: true });"""
+        for width, height in ((740, 360), (360, 740)):
+            self.phone(width, height)
+            self.open_driven()
+            self.driver.execute_script(watch)
+            layout = self.layout()
+            self.assertTrue(layout["keys"], "%dx%d: no touch pad on a touch screen" % (width, height))
+            self.assertFalse(self.call("audioRunning"))
+            # A tap on the picture is SPACE: the game starts, and so does the sound.
+            self.touch("touchStart", self.middle(layout["canvas"]))
+            self.touch("touchEnd")
+            self.wait_for(lambda: self.call("audioState") == "running", 10, "the first touch did not start the sound")
+            # Right and jump held together, as the replay runner's RIGHT and UP.
+            right, jump = self.middle(layout["keys"]["right"]), self.middle(layout["keys"]["jump"])
+            self.touch("touchStart", right)
+            self.touch("touchStart", right, jump)
+            self.refresh(1)
+            self.assertEqual(self.tick_shown(0, "jump", JUMP_TICKS), 0, "%dx%d: the first game frame" % (width, height))
+            self.refresh(12)
+            self.assertEqual(self.tick_shown(12, "jump", JUMP_TICKS), 12, "%dx%d: walking and jumping" % (width, height))
+            # A finger moved on its key and another hand's swipe beside the picture (where a
+            # page would scroll) change nothing held.
+            self.touch("touchMove", (right[0] + 3, right[1] + 2), jump)
+            picture = layout["canvas"]
+            spare = (picture[0] / 2, height / 2) if width > height else (width / 2, picture[1] * 0.75)
+            self.touch("touchMove", right, jump, spare)
+            self.touch("touchMove", right, jump, (spare[0] + 5, spare[1] - 40))
+            self.touch("touchMove", right, jump)
+            self.refresh(28)
+            self.assertEqual(self.tick_shown(40, "jump", JUMP_TICKS), 40, "%dx%d: the walk and jump went on" % (width, height))
+            self.touch("touchEnd")
+            touches = self.driver.execute_script("return testTouches")
+            self.assertTrue(touches and all(touches), "%dx%d: touches the page let through: %s" % (width, height, touches))
+            self.assertEqual(self.driver.execute_script(
+                "return [scrollX, scrollY, visualViewport.scale, getSelection().toString()]"), [0, 0, 1, ""],
+                "%dx%d: the page scrolled, zoomed or selected" % (width, height))
+
+    def test_a_gamepad_plays_as_the_keys_do_start_pauses_and_back_with_start_quits(self):
+        self.open_driven(also=STUB_GAMEPAD)
+        # X starts the game (SPACE) with the stick to the right and A (jump) held.
+        self.driver.execute_script("testPadSet(arguments[0], 0.9); testPlugPad();", [PAD_X, PAD_A])
+        self.refresh(1)
+        self.assertEqual(self.tick_shown(0, "jump", JUMP_TICKS), 0, "the first game frame")
+        self.driver.execute_script("testPadSet(arguments[0], 0.9)", [PAD_A])
+        self.refresh(12)
+        self.assertEqual(self.tick_shown(12, "jump", JUMP_TICKS), 12, "walking and jumping with the pad")
+        # Start alone pauses when let go, and again plays on.
+        for paused in (True, False):
+            self.driver.execute_script("testPadSet(arguments[0], 0.9)", [PAD_A, PAD_START])
+            self.refresh(1)
+            self.driver.execute_script("testPadSet(arguments[0], 0.9)", [PAD_A])
+            self.refresh(1)
+            self.assertEqual(self.call("paused"), paused, "Start did not %s" % ("pause" if paused else "play on"))
+        self.assertIn(self.tick_shown(14, "jump", JUMP_TICKS), (13, 14))
+        # Back and Start together: ESC, and no pause.
+        self.driver.execute_script("testPadSet(arguments[0], 0)", [PAD_BACK, PAD_START])
+        self.refresh(2)
+        self.driver.execute_script("testPadSet([], 0)")
+        self.refresh(2)
+        self.wait_for(lambda: self.driver.find_element(By.ID, "ended").is_displayed(), 5, "Back and Start did not quit")
+        self.assertFalse(self.call("paused"), "Back and Start paused")
+
+    def test_the_loading_bar_counts_the_bytes_and_every_failure_is_said_in_the_page(self):
+        DATA_GATE.clear()
+        try:
+            self.driver.get("http://127.0.0.1:%d/tublo.html" % self.port)
+            total = (os.path.getsize(os.path.join(WEB, "tublo.wasm")) + os.path.getsize(os.path.join(WEB, "tublo.data")))
+            wasm = os.path.getsize(os.path.join(WEB, "tublo.wasm"))
+            text = lambda: self.driver.find_element(By.ID, "loading-text").text
+            want = "Loading… %d of %d KB" % (round(wasm / 1024), round(total / 1024))
+            self.wait_for(lambda: text() == want, 10, "the bar does not show tublo.wasm in: %r" % text())
+            width = self.driver.execute_script(
+                "return document.getElementById('loading-done').offsetWidth / document.getElementById('loading-bar').clientWidth")
+            self.assertAlmostEqual(width, wasm / total, delta=0.02)
+            self.assertEqual(self.call("framesShown"), 0)
+        finally:
+            DATA_GATE.set()
+        self.wait_for(lambda: self.call("framesShown") > 0, 10, "no title once tublo.data came")
+        self.assertFalse(self.driver.find_element(By.ID, "loading").is_displayed(), "the bar stays over the title")
+
+        for path, answer, query, said in (
+                ("/tublo.data", 404, "", "tublo.data could not be loaded (HTTP 404)."),
+                ("/tublo.wasm", 404, "", "tublo.wasm could not be loaded (HTTP 404)."),
+                ("/tublo.wasm", b"\0asm but not really", "", "tublo.wasm could not be compiled or started"),
+                ("/tublo.js", 404, "", "tublo.js could not be loaded."),
+                ("/test/ruler.dat", 404, "?levels=test/ruler.dat", "test/ruler.dat could not be loaded (HTTP 404).")):
+            self.setUp()
+            Quiet.blocked = {path: answer}
+            self.driver.get("http://127.0.0.1:%d/tublo.html%s" % (self.port, query))
+            message = self.failure()
+            self.assertIn(said, message, path)
+            self.assertIn("Reload the page to try again.", message, path)
+        Quiet.blocked = {}
+        self.driver.get("file://" + os.path.join(WEB, "tublo.html"))
+        message = self.failure()
+        self.assertIn("scripts/build-web.sh serve", message)
+        self.assertIn("http://localhost:8000/tublo.html", message)
+
+    def test_the_page_takes_the_games_keys_alone_and_they_scroll_nothing(self):
+        self.open()
+        self.driver.execute_script("""window.testKeys = [];
+            window.addEventListener("keydown", (e) => testKeys.push(e.code + " " + e.defaultPrevented));""")
+        C, A, M, S = Keys.CONTROL, Keys.ALT, Keys.META, Keys.SHIFT
+        browsers = [(C, "l"), (C, "f"), (C, "d"), (C, "0"), (C, "p"), (C, Keys.SPACE), (M, "l"), (A, "d"),
+                    (None, Keys.TAB), (S, Keys.TAB), (None, Keys.BACKSPACE), (None, Keys.F1), (None, Keys.ARROW_DOWN)]
+        for modifier, key in browsers:
+            chain = ActionChains(self.driver)
+            if modifier:
+                chain = chain.key_down(modifier)
+            chain = chain.key_down(key).key_up(key)
+            if modifier:
+                chain = chain.key_up(modifier)
+            chain.perform()
+        self.assertEqual(self.differing(["test/title-32.png"], False), [0], "a browser's key started the game")
+        for key in (Keys.SPACE, Keys.ARROW_UP, Keys.ARROW_LEFT, Keys.ARROW_RIGHT, "1", "r", "m", "n", "p", "p"):
+            self.tap(key)
+        for _ in range(2):
+            self.keys(("down", Keys.ALT), ("down", Keys.RETURN), ("up", Keys.RETURN), ("up", Keys.ALT))
+        seen = [k for k in self.driver.execute_script("return testKeys") if not re.match(r"(Control|Alt|Meta|Shift)", k)]
+        self.assertEqual(seen, ["KeyL false", "KeyF false", "KeyD false", "Digit0 false", "KeyP false", "Space false",
+                                "KeyL false", "KeyD false", "Tab false", "Tab false", "Backspace false", "F1 false",
+                                "ArrowDown false",
+                                "Space true", "ArrowUp true", "ArrowLeft true", "ArrowRight true", "Digit1 true",
+                                "KeyR true", "KeyM true", "KeyN true", "KeyP true", "KeyP true",
+                                "Enter true", "Enter true"])
+        self.assertEqual(self.driver.execute_script("return [scrollX, scrollY]"), [0, 0], "the keys scrolled the page")
+        self.assertFalse(self.call("paused"))
+
+    def test_the_full_screen_button_and_the_pad_never_cover_the_picture(self):
+        for width, height, touch in ((320, 240, False), (900, 700, False), (1000, 657, False),
+                                     (740, 360, True), (360, 740, True), (844, 390, True), (390, 844, True)):
+            where = "%dx%d" % (width, height)
+            if touch:
+                self.phone(width, height)
+            else:
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            self.open()
+            layout = self.layout()
+            picture, button = layout["canvas"], layout["button"]
+            if (width, height) == (1000, 657) or touch:
+                self.assertIsNotNone(button, "%s: no full-screen button though there is room beside the picture" % where)
+            boxes = dict(layout["keys"], fullscreen=button) if button else layout["keys"]
+            self.assertEqual(bool(layout["keys"]), touch, where)
+            for name, box in boxes.items():
+                self.assertFalse(overlap(box, picture), "%s: %s %s covers the picture %s" % (where, name, box, picture))
+                self.assertTrue(box[0] >= 0 and box[1] >= 0 and box[2] <= width and box[3] <= height,
+                                "%s: %s %s is off the page" % (where, name, box))
+                for other, second in boxes.items():
+                    self.assertFalse(name < other and overlap(box, second), "%s: %s on %s" % (where, name, other))
+            if touch:
+                self.assertGreaterEqual(min(b[2] - b[0] for b in layout["keys"].values()), 26, where)
+
+    def test_a_second_visit_with_the_server_gone_starts_and_plays_with_its_music(self):
+        with open(os.path.join(WEB, "sw.js")) as f:
+            version = re.search(r'kVersion = "([0-9a-f]{16})"', f.read()).group(1)
+        self.open()
+        kept = """const [files, done] = arguments;
+            (async () => {
+              const names = await caches.keys();
+              const cache = names.length ? await caches.open(names[0]) : null;
+              const has = cache ? await Promise.all(files.map((f) => cache.match(f).then((r) => !!r))) : [];
+              return [!!navigator.serviceWorker.controller, names, has];
+            })().then(done);"""
+        files = ["tublo.html", "tublo.wasm", "tublo.data", "midi/TimGM6mb.sf2", "midi/libfluidsynth.js",
+                 "midi/js-synthesizer.min.js"]
+        want = [True, ["tublo-" + version], [True] * len(files)]
+        self.wait_for(lambda: self.driver.execute_async_script(kept, files) == want, 30,
+                      lambda: "the first visit kept no whole offline copy: %s" % self.driver.execute_async_script(kept, files))
+        Quiet.offline = True
+        self.open_driven("")
+        self.assertEqual(self.differing(["test/title-32.png"], False), [0], "no title without the server")
+        self.keys(("down", Keys.SPACE), ("up", Keys.SPACE), ("down", Keys.ARROW_RIGHT))
+        self.refresh(1)
+        self.assertEqual(self.tick_shown(0, "walk0", WALK_TICKS), 0)
+        self.refresh(30)
+        self.assertEqual(self.tick_shown(30, "walk0", WALK_TICKS), 30, "the game does not play without the server")
+        self.drive_until(lambda: self.call("midiPeak") > 0.01, "no music without the server")
+        self.keys(("up", Keys.ARROW_RIGHT))
+        # A new build's version, the server back: its copy replaces the old one.
+        Quiet.offline, Quiet.sw_version = False, "0123456789abcdef"
+        self.open()
+        # The browser looks for a new sw.js after the page is up: a running game can hold
+        # that back for a minute in headless Chromium, a paused one does not.
+        self.tap("p")
+        self.wait_for(lambda: self.driver.execute_async_script(kept, files)[1] == ["tublo-0123456789abcdef"], 30,
+                      lambda: "a new build's copy did not replace the old: %s" % self.driver.execute_async_script(kept, files))
 
 
 if __name__ == "__main__":
