@@ -669,7 +669,9 @@ class BrowserTest(unittest.TestCase):
             self.refresh(1)
             self.assertEqual(self.call("paused"), paused, "Start did not %s" % ("pause" if paused else "play on"))
         self.assertIn(self.tick_shown(14, "jump", JUMP_TICKS), (13, 14))
-        # Back and Start together: ESC, and no pause.
+        # Start, then Back with it: ESC, and no pause.
+        self.driver.execute_script("testPadSet(arguments[0], 0)", [PAD_START])
+        self.refresh(1)
         self.driver.execute_script("testPadSet(arguments[0], 0)", [PAD_BACK, PAD_START])
         self.refresh(2)
         self.driver.execute_script("testPadSet([], 0)")
@@ -745,7 +747,7 @@ class BrowserTest(unittest.TestCase):
 
     def test_the_full_screen_button_and_the_pad_never_cover_the_picture(self):
         for width, height, touch in ((320, 240, False), (900, 700, False), (1000, 657, False),
-                                     (740, 360, True), (360, 740, True), (844, 390, True), (390, 844, True)):
+                                     (720, 360, True), (360, 720, True), (844, 390, True), (390, 844, True)):
             where = "%dx%d" % (width, height)
             if touch:
                 self.phone(width, height)
@@ -784,6 +786,26 @@ class BrowserTest(unittest.TestCase):
         want = [True, ["tublo-" + version], [True] * len(files)]
         self.wait_for(lambda: self.driver.execute_async_script(kept, files) == want, 30,
                       lambda: "the first visit kept no whole offline copy: %s" % self.driver.execute_async_script(kept, files))
+        # Installable, with the game's icon as the favicon and the manifest's icons.
+        self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+        icons = self.driver.execute_async_script("""const done = arguments[0];
+            (async () => {
+              const manifest = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+              const links = [...document.querySelectorAll("link[rel=icon]")].map((l) => [l.href, l.sizes.value]);
+              const all = links.concat(manifest.icons.map((i) => [new URL(i.src, location).href, i.sizes]));
+              const size = (url) => new Promise((resolve) => {
+                const image = new Image();
+                image.onload = () => resolve(image.naturalWidth + "x" + image.naturalHeight);
+                image.onerror = () => resolve("none");
+                image.src = url;
+              });
+              return [manifest.display, manifest.orientation,
+                      await Promise.all(all.map(async ([url, sizes]) => [sizes, await size(url)]))];
+            })().then(done);""")
+        self.assertEqual(icons[:2], ["fullscreen", "landscape"])
+        self.assertEqual(len(icons[2]), 6)
+        for declared, real in icons[2]:
+            self.assertEqual(declared, real, "an icon is not the size it says")
         Quiet.offline = True
         self.open_driven("")
         self.assertEqual(self.differing(["test/title-32.png"], False), [0], "no title without the server")
