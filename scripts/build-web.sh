@@ -133,7 +133,7 @@ files=()
 while IFS= read -r f; do
   case " ${later[*]} " in *" $f "*) continue ;; esac
   files+=("$f")
-done < <(cd "$out" && find . -path ./obj -prune -o -path ./npm -prune -o -path ./test -prune -o \
+done < <(cd "$out" && find . \( -path ./obj -o -path ./editor-obj -o -path ./npm -o -path './test*' \) -prune -o \
            -type f ! -name sw.js -print | sed 's|^\./||' | LC_ALL=C sort)
 offline=$(cd "$out" && for f in "${files[@]}" "${later[@]}"; do echo "$f"; cat "$f"; done | sha256sum | cut -c1-16)
 quoted() { local list=""; for f in "$@"; do list+="${list:+, }\"$f\""; done; echo "$list"; }

@@ -13,7 +13,7 @@
   const down = new Uint8Array(256), next = new Uint8Array(256);
   T.sources.push(down);
   const was = []; // per pad: the buttons held at the last poll
-  let startAlone = false; // Start is held and Back has not joined it
+  let startToggled = false; // Start, held, toggled the pause
   let weaponKey = 0; // the weapon key a shoulder holds down, 0 when none
   let looping = false;
 
@@ -51,13 +51,17 @@
       if (went & (1 << RB)) weaponKey = T.stepWeapon(1), T.pressed[weaponKey] = 1;
       if (went & (1 << LB)) weaponKey = T.stepWeapon(-1), T.pressed[weaponKey] = 1;
       if (now & (1 << LB | 1 << RB)) shoulder = true;
-      // Start alone pauses on its release; with Back it is ESC and pauses nothing.
-      if (went & (1 << START)) startAlone = !(now & (1 << BACK));
-      if (now & (1 << BACK)) startAlone = false;
-      if (before & (1 << START) && !(now & (1 << START)) && startAlone) {
-        startAlone = false;
+      // Start pressed alone toggles the pause, as on the desktop; with Back already held it
+      // is half of ESC, and Back pressed while Start is held takes back Start's toggle, so
+      // the game is running to see ESC.
+      if (went & (1 << START) && !(now & (1 << BACK))) {
         P.set("byKey", !P.byKey);
+        startToggled = true;
+      } else if (went & (1 << BACK) && now & (1 << START) && startToggled) {
+        P.set("byKey", !P.byKey);
+        startToggled = false;
       }
+      if (!(now & (1 << START))) startToggled = false;
       if (went) Module.tubloAudio.resume();
     }
     if (shoulder && weaponKey) next[weaponKey] = 1;

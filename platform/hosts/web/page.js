@@ -108,6 +108,7 @@
       measureRefresh(t);
       if (!_tublo_web_new_slot(t, T.refreshMs)) continue;
       if (T.pollPads) T.pollPads(); // the gamepads as they are for the frame about to be made
+      if (Module.tubloPause.paused()) continue; // a pad's Start paused just now
       return t;
     }
   };

@@ -661,14 +661,14 @@ class BrowserTest(unittest.TestCase):
         self.driver.execute_script("testPadSet(arguments[0], 0.9)", [PAD_A])
         self.refresh(12)
         self.assertEqual(self.tick_shown(12, "jump", JUMP_TICKS), 12, "walking and jumping with the pad")
-        # Start alone pauses when let go, and again plays on.
+        # Start alone pauses, and again plays on; no frame is made in the pause.
         for paused in (True, False):
             self.driver.execute_script("testPadSet(arguments[0], 0.9)", [PAD_A, PAD_START])
             self.refresh(1)
             self.driver.execute_script("testPadSet(arguments[0], 0.9)", [PAD_A])
             self.refresh(1)
             self.assertEqual(self.call("paused"), paused, "Start did not %s" % ("pause" if paused else "play on"))
-        self.assertIn(self.tick_shown(14, "jump", JUMP_TICKS), (13, 14))
+        self.assertEqual(self.tick_shown(13, "jump", JUMP_TICKS), 13)
         # Start, then Back with it: ESC, and no pause.
         self.driver.execute_script("testPadSet(arguments[0], 0)", [PAD_START])
         self.refresh(1)
