@@ -1,9 +1,8 @@
-// Gamepads in the browser, through the Gamepad API with the desktop's mapping (the sdl
-// host's sdl_gamepad.cpp): D-pad and left stick LEFT/RIGHT, A UP (jump), X and B SPACE,
-// Y R, Back and Start together ESC, the shoulders the previous/next weapon key in turn;
-// Start alone pauses and plays on, as P does. Pads come and go at any time. They are read
-// just before each frame is made (page.js's waitForSlot) and at every animation frame
-// besides, so Start is seen during a pause too.
+// Gamepads in the browser through the Gamepad API, mapped as the desktop's (sdl_gamepad.cpp):
+// D-pad and left stick LEFT/RIGHT, A UP (jump), X and B SPACE, Y R, Back and Start ESC, the
+// shoulders the previous/next weapon key in turn, Start alone the pause. Pads come and go at
+// any time; they are read just before each frame is made (page.js's waitForSlot) and at
+// every animation frame besides, so Start is seen in a pause too.
 (function () {
   const T = Module.tubloPage, P = Module.tubloPause;
   const kDeadZone = 8000 / 32767; // a resting stick never walks

@@ -1,8 +1,8 @@
-// Where the full-screen button goes: in the bottom-right corner when the window leaves a
-// margin beside or below the picture wide enough for it, and hidden where none is, so it
-// never covers the picture (Alt+Enter and a double click on the picture switch as well).
-// With the touch pad on the page, the pad places it among its keys (touch.js). Laid out
-// again whenever the window's size or the full-screen state changes.
+// Where the full-screen button goes: the bottom-right corner when the window leaves room
+// for it beside or below the picture; hidden where there is none, so it never covers the
+// picture (Alt+Enter and a double click switch as well), and where the page cannot go full
+// screen (an iPhone's browser). With the touch pad up, the pad places it among its keys
+// (touch.js). Laid out again whenever the window's size or the full-screen state changes.
 (function () {
   const T = Module.tubloPage;
   const screenBox = document.getElementById("screen"), button = document.getElementById("fullscreen");
@@ -18,7 +18,7 @@
     button.classList.remove("on-pad");
     button.style.width = button.style.height = "";
     const room = Math.max(width - picture.right, height - picture.bottom);
-    button.hidden = room < kSize + 2 * kGap;
+    button.hidden = room < kSize + 2 * kGap || !document.fullscreenEnabled;
     button.style.left = width - kGap - kSize + "px";
     button.style.top = height - kGap - kSize + "px";
   };

@@ -1,9 +1,8 @@
-// Tublo's offline copy: a service worker that caches the build's files when it installs
-// and answers the page from that cache, so a later visit starts and plays without a
-// network. The MIDI synthesiser, the SoundFont and tublo.wav are kept once fetched (the
-// page asks for them only when wanted). The cache is named after the build's version, a
-// hash of its files that scripts/build-web.sh writes below: a new build installs a new
-// cache and removes the old. Other files (a ?levels=URL or ?ini=URL) go to the server.
+// Tublo's offline copy: a service worker that caches the build's files when it installs and
+// answers the page from that cache, so a later visit plays without a network; the MIDI
+// synthesiser, the SoundFont and tublo.wav are kept once fetched. The cache is named after
+// the build's hash, written below by scripts/build-web.sh: a new build installs a new cache
+// and removes the old. Other files (a ?levels=URL or ?ini=URL) go to the server.
 const kVersion = "unbuilt"; // the build's hash
 const kFiles = []; // cached when this worker installs
 const kLater = []; // cached when first fetched

@@ -1,10 +1,8 @@
-// The on-screen pad for phones and tablets: shown from the start on a touch screen, or at
-// the first touch. Walk, jump, fire and the weapon (1, 2, 3 in turn, as a gamepad's
-// shoulders) sit in the lower corners, restart, pause, music, quit (held) and full screen
-// in the upper ones: in the margins the picture leaves, else over its edges. Every finger
-// counts, so walking, jumping and firing go together, and a finger slid onto another key
-// presses that one. A tap on the picture is SPACE (it starts a game on the title). Touches
-// never scroll, zoom or select; the first one starts the sound.
+// The on-screen pad for phones and tablets, shown from the start on a touch screen or at the
+// first touch: walk, jump, fire and the weapon (1, 2, 3 in turn) in the lower corners;
+// pause, music, restart, quit (held) and full screen in the upper ones, in the picture's
+// margins or over its edges. Every finger counts; a tap on the picture is SPACE. Touches
+// never scroll, zoom or select, and the first one starts the sound.
 (function () {
   const T = Module.tubloPage, P = Module.tubloPause;
   const pad = document.getElementById("pad"), button = document.getElementById("fullscreen");
@@ -68,7 +66,7 @@
     place(byId("restart"), width - 2 * gap - 2 * small, gap, small, gap);
     place(byId("fullscreen"), width - gap - small, 2 * gap + small, small, gap);
     button.classList.add("on-pad");
-    button.hidden = false;
+    button.hidden = !document.fullscreenEnabled;
     return true;
   });
 

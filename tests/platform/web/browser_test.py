@@ -1,14 +1,10 @@
 #!/usr/bin/python3
-# The browser build played in headless Chromium: its canvas is compared pixel for pixel
-# with the title golden and with the replay runner's frames (walking right, the closing
-# message of a one-level strip), a shot must be heard in what the mixer produced, and ESC
-# must end the game with the page saying so. With animation frames the test drives, the
-# game's pace is counted in the replay runner's ticks: 60 a second at 60 and 144 Hz, no
-# burst after a hidden tab, a pause or the MIDI music's late arrival. The page as players
-# keep it: the touch pad on a phone and a gamepad play as the keys do, the loading bar and
-# the failures' messages, the browser's own keys, the full-screen button beside the
-# picture, and a second visit with the server gone. Needs build-web/ built and tublo-replay.
-# Usage: browser_test.py WEB_DIR TUBLO_REPLAY GOLDEN_DIR DATA_DIR
+# The browser build played in headless Chromium against the replay runner's frames (the title,
+# walks, the closing message), with the sound heard and ESC ending it; the game's pace over
+# animation frames the test drives (60 and 144 Hz, a hidden tab, a pause, late music); the
+# page as players keep it: the touch pad, a gamepad, loading and failures, the browser's own
+# keys, the button beside the picture, a visit with the server gone.
+# Usage (build-web/ built, and tublo-replay): browser_test.py WEB_DIR TUBLO_REPLAY GOLDEN_DIR DATA_DIR
 import http.server
 import os
 import re
