@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tublo and starts it from data/ (its working directory).
+# Installs what is missing, builds the game alone (./test.sh builds everything) into
+# BUILD_DIR (default: build/) and starts it from data/ (its working directory).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --game
 cd "$root/data"
-exec "$root/build/game/tublo"
+exec "${BUILD_DIR:-$root/build}/game/tublo" "$@"
