@@ -79,7 +79,18 @@ if [ "${1:-}" = "--inside" ]; then
     geometry=$(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')
     echo "window $window: $geometry"
     if [ -n "$wm_class" ]; then
-        class=$(xprop -id "$window" WM_CLASS 2>/dev/null)
+        # The class is a property set beside the window's name, and the window SDL shows
+        # first may be replaced by another: look again, on the shown window of the moment,
+        # until it says the class or the deadline passes.
+        class=""
+        until=$(deadline 60)
+        while [ "$SECONDS" -lt "$until" ]; do
+            shown=$(find_window)
+            [ -n "$shown" ] && class=$(xprop -id "$shown" WM_CLASS 2>/dev/null)
+            case $class in *"\"$wm_class\""*) break ;; esac
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
         case $class in *"\"$wm_class\""*) echo "window class: $class" ;; *) stop "the window's class is '$class', not $wm_class" ;; esac
     fi
 
