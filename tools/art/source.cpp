@@ -161,7 +161,7 @@ Image load_font(const std::string& path, const Legend& legend) {
     Image img;
     int cw = 16, ch = 16, scale = 1, ox = 0, oy = 0;
     std::vector<Rgb> ramp;
-    Rgb shadow = kBlack;
+    Rgb shadow = kBlack, outline = kBlack;
     int sdx = 0, sdy = 0;
     std::vector<std::vector<std::string>> glyphs(128);
     std::vector<std::size_t> glyph_line(128);
@@ -190,6 +190,11 @@ Image load_font(const std::string& path, const Legend& legend) {
             std::string c;
             if (!(is >> c >> sdx >> sdy)) l.fail(i, "expected \"shadow <char> dx dy\"");
             shadow = colour_of(l, i, legend, c[0]);
+        } else if (s.rfind("outline ", 0) == 0) {
+            std::istringstream is(s.substr(8));
+            std::string c;
+            if (!(is >> c)) l.fail(i, "expected \"outline <char>\"");
+            outline = colour_of(l, i, legend, c[0]);
         } else if (s.rfind("ramp", 0) == 0) {
             std::istringstream is(s.substr(4));
             std::string c;
@@ -211,6 +216,10 @@ Image load_font(const std::string& path, const Legend& legend) {
         if (cy + ch - oy > img.height)
             l.fail(glyph_line[std::size_t(from)], "the sheet has no cell for this glyph");
         // Shadow first, then the ink over it, each pixel of the grid a scale x scale block.
+        const int left = cx - ox, top = cy - oy;
+        auto fits = [&](int px, int py, int w) {
+            return px >= left && py >= top && px + w <= left + cw && py + w <= top + ch;
+        };
         for (int pass = shadow == kBlack ? 1 : 0; pass < 2; ++pass)
             for (std::size_t y = 0; y < rows.size(); ++y)
                 for (std::size_t x = 0; x < rows[y].size(); ++x) {
@@ -219,12 +228,32 @@ Image load_font(const std::string& path, const Legend& legend) {
                         l.fail(glyph_line[std::size_t(from)] + 1 + y, "glyph rows hold only '#' and '.'");
                     int px = cx + int(x) * scale + (pass ? 0 : sdx),
                         py = cy + int(y) * scale + (pass ? 0 : sdy);
-                    if (px < cx - ox || py < cy - oy || px + scale > cx - ox + cw ||
-                        py + scale > cy - oy + ch)
+                    if (!fits(px, py, scale))
                         l.fail(glyph_line[std::size_t(from)], "glyph or its shadow does not fit its cell");
                     for (int a = 0; a < scale; ++a)
                         for (int b = 0; b < scale; ++b) img.at(px + b, py + a) = pass ? ramp[y] : shadow;
                 }
+        if (outline == kBlack) continue;
+        // The ring: every empty pixel of the cell that touches ink, sideways or corner to
+        // corner, so a stroke reads against any tile, light or dark.
+        const Image inked = img;
+        auto is_ink = [&](int px, int py) {
+            if (px < left || py < top || px >= left + cw || py >= top + ch) return false;
+            const Rgb c = inked.at(px, py);
+            return !(c == kBlack) && !(c == outline) && !(c == shadow);
+        };
+        for (int py = top; py < top + ch; ++py)
+            for (int px = left; px < left + cw; ++px) {
+                if (is_ink(px, py)) continue;
+                bool touches = false;
+                for (int dy = -1; dy <= 1 && !touches; ++dy)
+                    for (int dx = -1; dx <= 1 && !touches; ++dx) touches = is_ink(px + dx, py + dy);
+                if (touches) img.at(px, py) = outline;
+            }
+        for (int py = top; py < top + ch; ++py)
+            for (int px = left; px < left + cw; ++px)
+                if ((px == left || py == top || px == left + cw - 1 || py == top + ch - 1) && is_ink(px, py))
+                    l.fail(glyph_line[std::size_t(from)], "glyph and its outline do not fit its cell");
     }
     return img;
 }

@@ -20,7 +20,8 @@ Image load_sheet(const std::string& path, const Legend& legend);
 
 // font.txt: "size", "cell W H", "scale N", "origin X Y" (the glyph's top-left inside its
 // cell), "ramp c1 c2 ..." (the colour of each glyph row, top first), optionally
-// "shadow c dx dy" (a dark copy of the ink, offset, under it), then "glyph C"
+// "shadow c dx dy" (a dark copy of the ink, offset, under it) and "outline c" (a ring one
+// pixel wide around every stroke, the eight neighbours of each ink pixel), then "glyph C"
 // followed by the glyph's rows of '#' (ink) and '.' (empty). Lower-case letters take the
 // glyph of their capital; codes without a glyph stay empty.
 Image load_font(const std::string& path, const Legend& legend);

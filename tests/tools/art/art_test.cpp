@@ -196,6 +196,24 @@ TEST(Artwork, FontCellsFollowTheCharacterCodes) {
             bool shadow = c != 0 && red(c) < 80 && green(c) < 80 && blue(c) < 80;
             EXPECT_TRUE(c == 0 || ink || shadow) << std::hex << c << " at " << std::dec << x << "," << y;
         }
+    // Every stroke is ringed: each of an ink pixel's eight neighbours is ink or the dark
+    // outline, never transparent, so no tile's colour can touch a stroke and join it.
+    std::string unringed;
+    for (int c = 33; c < 127; ++c) {
+        bool ringed = true;
+        for (int y = cy(c); y < cy(c) + 16; ++y)
+            for (int x = cx(c); x < cx(c) + 16; ++x) {
+                if (red(f.rgb(x, y)) < 170) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        const bool inside = nx >= cx(c) && ny >= cy(c) && nx < cx(c) + 16 && ny < cy(c) + 16;
+                        if (!inside || f.rgb(nx, ny) == 0) ringed = false;
+                    }
+            }
+        if (!ringed) unringed += char(c);
+    }
+    EXPECT_EQ(unringed, "") << "glyphs whose ink touches a transparent pixel or the cell's edge";
     // Glyphs shade downwards: the top ink row of 'H' is brighter than its bottom one.
     int top = -1, bottom = -1;
     for (int y = cy('H'); y < cy('H') + 16; ++y) {
