@@ -40,6 +40,80 @@ struct WindowOptions {
 };
 void set_window_options(const WindowOptions& options);
 
+// ---- The desktop port's own settings (tublo-desktop.ini and the command line) -----------
+// Set by the program entry before WinMain. The sdl host uses them; headless and web ignore them.
+// How the 640x480 picture fills the window or screen. kFit: as large as it goes with its
+// aspect kept, a whole multiple where one fills it within a few percent, otherwise sharp
+// pixels smoothed only at their edges; kInteger: the largest whole multiple that fits;
+// kStretch: all of it, aspect not kept.
+enum class ScaleMode { kFit, kInteger, kStretch };
+
+// What a player can press: the game's keys, and two the game never had (a step through
+// the weapons for a gamepad's shoulders, and the pause).
+enum class Action {
+    kLeft,
+    kRight,
+    kJump,
+    kFire,
+    kWeapon1,
+    kWeapon2,
+    kWeapon3,
+    kPreviousWeapon,
+    kNextWeapon,
+    kRestart,
+    kMusicRestart,
+    kMusicStop,
+    kQuit,
+    kPause,
+    kCount
+};
+constexpr int kActions = static_cast<int>(Action::kCount);
+constexpr int kMaxBindings = 4;  // inputs per action, each alone enough
+
+// A gamepad input: a button, a stick held over to one side, a trigger pulled.
+enum class PadInput : uint8_t {
+    kNone,
+    kA,
+    kB,
+    kX,
+    kY,
+    kBack,
+    kGuide,
+    kStart,
+    kLeftStick,
+    kRightStick,
+    kLeftShoulder,
+    kRightShoulder,
+    kDpadUp,
+    kDpadDown,
+    kDpadLeft,
+    kDpadRight,
+    kLeftStickLeft,
+    kLeftStickRight,
+    kLeftStickUp,
+    kLeftStickDown,
+    kRightStickLeft,
+    kRightStickRight,
+    kRightStickUp,
+    kRightStickDown,
+    kLeftTrigger,
+    kRightTrigger,
+    kCount
+};
+// One or two pad inputs held together (second kNone for one).
+struct PadChord {
+    PadInput first = PadInput::kNone, second = PadInput::kNone;
+};
+
+struct Controls {
+    // Keys as USB HID keyboard usage ids, the numbering SDL's scancodes follow; 0 is an
+    // empty place. Letters (usages 4 to 29) go by the keyboard layout, as Windows' letter
+    // keys do; every other key by its position.
+    uint16_t keys[kActions][kMaxBindings];
+    PadChord pads[kActions][kMaxBindings];
+};
+void set_controls(const Controls& controls);
+
 // The frame the next picture is written into: 640x480 pixels of 0x00RRGGBB (the top
 // byte zero), rows top-down, row y at `pixels + y * pitch / 4`. The host owns the memory
 // (sdl: the locked streaming texture; headless: its captured frame). Null pixels: there is

@@ -13,7 +13,7 @@ seconds=${1:-180}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(level levelfile settings bmp ico wav soundpack cd mci midi rc aud webwav)
+all_targets=(level levelfile settings desktop bmp ico wav soundpack cd mci midi rc aud webwav)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 

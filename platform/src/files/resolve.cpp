@@ -98,12 +98,17 @@ const std::vector<SearchRoot>& search_roots() { return roots(); }
 void reset_search_roots() { set_search_roots({}); }
 
 std::optional<std::string> resolve_existing(const char* name, Entry kind) {
+    return resolve_existing_in(roots(), name, kind);
+}
+
+std::optional<std::string> resolve_existing_in(const std::vector<SearchRoot>& search, const char* name,
+                                               Entry kind) {
     if (!name || !*name) return std::nullopt;
     const std::vector<std::string> parts = components(name);
     const bool absolute = name[0] == '/' || name[0] == '\\';
     if (absolute) return find_under("/", parts, kind);
     if (parts.empty()) return std::nullopt;
-    for (const SearchRoot& root : roots()) {
+    for (const SearchRoot& root : search) {
         if (!root.only.empty() && !same_names(components(root.only), parts)) continue;
         if (std::optional<std::string> found = find_under(root.folder, parts, kind)) return found;
     }

@@ -36,5 +36,9 @@ enum class Entry { kAny, kFile, kFolder };
 // its API fails for a missing file. Reads folders only; a component found in more than one
 // spelling takes the lowest in byte order, so the choice never depends on listing order.
 std::optional<std::string> resolve_existing(const char* name, Entry kind = Entry::kAny);
+// The same lookup along other roots than the layer's: the program entry finds the desktop
+// port's own settings file so, along a path of its own.
+std::optional<std::string> resolve_existing_in(const std::vector<SearchRoot>& roots, const char* name,
+                                               Entry kind = Entry::kAny);
 
 }  // namespace tublo::files

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace tublo::win32 {
 namespace {
@@ -36,6 +37,20 @@ bool current_holds_levels() {
     return false;
 }
 
+// The player's own game folder: the --data one, else the current one when it holds levels.dat.
+std::optional<files::SearchRoot> game_folder(const GameFolders& f) {
+    if (!f.data_dir.empty()) return files::SearchRoot{f.data_dir, ""};
+    if (f.current_has_levels) return files::SearchRoot{"", ""};
+    return std::nullopt;
+}
+
+// The install's data folder, <program's folder>/../share/tublo.
+std::optional<files::SearchRoot> install_folder(const GameFolders& f) {
+    if (f.program.empty()) return std::nullopt;
+    const std::filesystem::path prefix = std::filesystem::path(f.program).parent_path().parent_path();
+    return files::SearchRoot{(prefix / "share" / "tublo").string(), ""};
+}
+
 }  // namespace
 
 GameFolders this_machine(const std::string& data_dir) {
@@ -52,18 +67,21 @@ GameFolders this_machine(const std::string& data_dir) {
 
 std::vector<files::SearchRoot> search_roots_for(const GameFolders& f) {
     std::vector<files::SearchRoot> roots;
-    if (!f.data_dir.empty())
-        roots.push_back({f.data_dir, ""});
-    else if (f.current_has_levels)
-        roots.push_back({"", ""});
+    if (std::optional<files::SearchRoot> game = game_folder(f)) roots.push_back(*game);
     const std::string config = base_folder(f.xdg_config_home, f.home, ".config");
     const std::string data = base_folder(f.xdg_data_home, f.home, ".local/share");
     if (!config.empty()) roots.push_back({config + "/tublo", "tublo.ini"});
     if (!data.empty()) roots.push_back({data + "/tublo", "cdaudio"});
-    if (!f.program.empty()) {
-        const std::filesystem::path prefix = std::filesystem::path(f.program).parent_path().parent_path();
-        roots.push_back({(prefix / "share" / "tublo").string(), ""});
-    }
+    if (std::optional<files::SearchRoot> installed = install_folder(f)) roots.push_back(*installed);
+    return roots;
+}
+
+std::vector<files::SearchRoot> port_settings_roots_for(const GameFolders& f) {
+    std::vector<files::SearchRoot> roots;
+    const std::string config = base_folder(f.xdg_config_home, f.home, ".config");
+    if (!config.empty()) roots.push_back({config + "/tublo", ""});
+    if (std::optional<files::SearchRoot> game = game_folder(f)) roots.push_back(*game);
+    if (std::optional<files::SearchRoot> installed = install_folder(f)) roots.push_back(*installed);
     return roots;
 }
 

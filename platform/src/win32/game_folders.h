@@ -1,7 +1,8 @@
 // Where an installed tublo finds its files, set up by the program entry before WinMain as
 // the file resolver's search path: the --data folder, else the current folder when it
 // holds levels.dat, else the install's share/tublo beside the program's folder; the
-// player's tublo.ini and cdaudio/ (XDG folders) come before the shipped ones.
+// player's tublo.ini and cdaudio/ (XDG folders) come before the shipped ones. The desktop
+// port's own settings file has a path of its own, the player's folder first.
 #pragma once
 #include <string>
 #include <vector>
@@ -28,5 +29,10 @@ GameFolders this_machine(const std::string& data_dir);
 // defaults ~/.config and ~/.local/share when unset or not absolute); then the install's
 // data folder, <program's folder>/../share/tublo.
 std::vector<files::SearchRoot> search_roots_for(const GameFolders& folders);
+
+// Where the desktop port's own settings file (tublo-desktop.ini) is looked for, first to
+// last: the player's <config>/tublo/ first, then the game's folders as above (the --data
+// folder or the current one, then the install's data folder).
+std::vector<files::SearchRoot> port_settings_roots_for(const GameFolders& folders);
 
 }  // namespace tublo::win32

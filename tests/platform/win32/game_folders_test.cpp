@@ -100,6 +100,48 @@ TEST_F(GameFoldersTest, SearchPathTable) {
     }
 }
 
+// The desktop port's settings file: the player's own first, then the game folder's, then
+// the install's; never one in the player's data folder.
+TEST_F(GameFoldersTest, PortSettingsFilePlayersFirst) {
+    here_.write("tublo-desktop.ini", "current");
+    here_.write("full/Tublo-Desktop.ini", "data");
+    here_.write("usr/share/tublo/tublo-desktop.ini", "installed");
+    here_.write("home/.local/share/tublo/tublo-desktop.ini", "player's data folder: not a settings folder");
+    here_.write("player/.config/tublo/tublo-desktop.ini", "player");
+    struct Case {
+        const char* what;
+        std::string data_dir;
+        bool current_has_levels;
+        std::string home;
+        const char* found;
+    };
+    const std::string usr = at("usr/bin/tublo");
+    const Case cases[] = {
+        {"the player's wins over the --data folder's", "full", true, at("player"),
+         "player/.config/tublo/tublo-desktop.ini"},
+        {"the player's wins over the current folder's", "", true, at("player"),
+         "player/.config/tublo/tublo-desktop.ini"},
+        {"none of the player's: the --data folder's, in any case", "full", true, at("home"),
+         "full/Tublo-Desktop.ini"},
+        {"none of the player's: the current folder's", "", true, at("home"), "tublo-desktop.ini"},
+        {"none but the install's", "levels-only", false, at("empty-home"),
+         "usr/share/tublo/tublo-desktop.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolders folders{c.data_dir, c.current_has_levels, usr, "", "", c.home};
+        std::optional<std::string> path = tublo::files::resolve_existing_in(
+            tublo::win32::port_settings_roots_for(folders), "tublo-desktop.ini", Entry::kFile);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(fs::proximate(fs::weakly_canonical(*path), fs::weakly_canonical(here_.path())).string(),
+                  c.found);
+    }
+    // The game's own lookups never see it in the player's folder: that root serves tublo.ini alone.
+    GameFolders folders{"", false, at("nowhere/bin/tublo"), "", "", at("player")};
+    tublo::files::set_search_roots(tublo::win32::search_roots_for(folders));
+    EXPECT_EQ(found("tublo-desktop.ini", Entry::kFile, here_.path()), "-");
+}
+
 TEST_F(GameFoldersTest, ThisMachineReadsTheProcessAndItsEnvironment) {
     setenv("XDG_CONFIG_HOME", "/config", 1);
     unsetenv("XDG_DATA_HOME");
