@@ -8,7 +8,9 @@
 
 namespace sfx {
 
-constexpr double kPeak = 0.89125093813374556;  // -1 dBFS
+// Every sound, effects and music alike, peaks at -6 dBFS: an effect over the loudest music
+// then still fits under full scale, and the MIDI music (the sequencer's gain) peaks there too.
+constexpr double kPeak = 0.50118723362727224;  // -6 dBFS
 
 // Takes out any DC, fades both ends (seconds) so the sound starts and stops without a
 // click, and scales the loudest sample to kPeak. A silent buffer stays silent.

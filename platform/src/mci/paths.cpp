@@ -1,5 +1,6 @@
 // The sequencer's SoundFont search over the system's standard folders (see paths.h for the
-// folders and their order); it looks only at folder listings and file types, never opens a SoundFont.
+// folders and their order), and the gain each SoundFont plays at; it looks only at folder
+// listings, file types and names, never opens a SoundFont itself.
 #include "mci/paths.h"
 
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "mci/fluid_library.h"
@@ -42,6 +44,22 @@ std::vector<std::string> soundfonts_in(const char* folder) {
 }
 
 }  // namespace
+
+double soundfont_gain(const std::string& path) {
+    // Measured with the shipped TUBLO.MID: its peak at gain 0.22 is -6.5 dBFS with
+    // FluidR3_GM and -13.9 dBFS with TimGM6mb.
+    constexpr struct {
+        const char* name;
+        double gain;
+    } kKnown[] = {{"FluidR3_GM.sf2", 0.233}, {"TimGM6mb.sf2", 0.546}};
+    constexpr double kOther = 0.36;  // within about 4 dB of either
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    const std::string name = (ec ? std::filesystem::path(path) : real).filename().string();
+    for (const auto& k : kKnown)
+        if (strcasecmp(name.c_str(), k.name) == 0) return k.gain;
+    return kOther;
+}
 
 std::string find_soundfont() {
     if (const char* chosen = std::getenv("TUBLO_SOUNDFONT"); chosen && *chosen)

@@ -11,4 +11,10 @@ namespace tublo::mci {
 // /usr/share/sounds/sf2 and then /usr/share/soundfonts. Empty when there is none.
 std::string find_soundfont();
 
+// The synthesiser's gain for a SoundFont: General MIDI SoundFonts play the same notes some
+// 8 dB apart, so each one the package may bring has its own, which makes the shipped tune
+// peak near -6 dBFS, level with the effects' peaks. Another SoundFont gets one between them.
+// The file's own name counts, through symbolic links (default-GM.sf2 is one).
+double soundfont_gain(const std::string& path);
+
 }  // namespace tublo::mci

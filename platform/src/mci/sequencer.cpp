@@ -53,9 +53,9 @@ fluid_synth_t* shared_synth() {
     fl().fluid_settings_setnum(settings, "synth.sample-rate", mixer::kOutputRate);
     fl().fluid_settings_setstr(settings, "player.timing-source", "sample");
     fl().fluid_settings_setint(settings, "synth.lock-memory", 0);
-    // Background music sits under the effects: at this gain the shipped tune peaks near half
-    // of full scale, so a shot on top of it seldom reaches the clipping point.
-    fl().fluid_settings_setnum(settings, "synth.gain", 0.22);
+    // The music peaks where the effects do, at half of full scale, so the two sound level and
+    // a shot on top of the loudest note still stays under the clipping point.
+    fl().fluid_settings_setnum(settings, "synth.gain", soundfont_gain(path));
     fluid_synth_t* made = fl().new_fluid_synth(settings);
     if (!made || fl().fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
         if (made) fl().delete_fluid_synth(made);

@@ -5,12 +5,15 @@
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "mci/paths.h"
 #include "mci_fixture.h"
 #include "fresh_start.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -321,6 +324,21 @@ TEST_F(SequencerTest, EveryCallIsTracedAndCanBeMadeToFail) {
                   "0 mci \"play jazz from 0\" 0\n"
                   "0 mci \"bogus \\\"quoted\\\"\" " +
                   std::to_string(MCIERR_UNRECOGNIZED_COMMAND) + "\n");
+}
+
+// The synthesiser's gain follows the SoundFont, by the file's own name through links, so the
+// shipped tune peaks at the same level whichever the package brought.
+TEST(SoundFontGain, EachKnownSoundFontHasItsOwn) {
+    tublo_test::TempFolder folder;
+    const std::filesystem::path dir = folder.path();
+    for (const char* name : {"FluidR3_GM.sf2", "TimGM6mb.sf2", "Other.sf2"}) std::ofstream(dir / name) << "x";
+    std::filesystem::create_symlink(dir / "TimGM6mb.sf2", dir / "default-GM.sf2");
+    EXPECT_DOUBLE_EQ(tublo::mci::soundfont_gain((dir / "FluidR3_GM.sf2").string()), 0.233);
+    EXPECT_DOUBLE_EQ(tublo::mci::soundfont_gain((dir / "TimGM6mb.sf2").string()), 0.546);
+    EXPECT_DOUBLE_EQ(tublo::mci::soundfont_gain((dir / "default-GM.sf2").string()), 0.546)
+        << "through the link";
+    EXPECT_DOUBLE_EQ(tublo::mci::soundfont_gain((dir / "Other.sf2").string()), 0.36);
+    EXPECT_DOUBLE_EQ(tublo::mci::soundfont_gain("/nowhere/timgm6mb.SF2"), 0.546) << "a name in any case";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ uint32_t le(const Bytes& b, size_t at, int width) {
 std::string tag(const Bytes& b, size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
 
 // Checks the canonical header and the samples: length in seconds within [lo, hi],
-// peak near -1 dBFS, no hard clipping, quiet first and last samples (faded ends).
+// peak near -6 dBFS, no hard clipping, quiet first and last samples (faded ends).
 void check_wav(const std::string& what, const Bytes& w, double lo, double hi) {
     SCOPED_TRACE(what);
     ASSERT_GE(w.size(), 44u);
@@ -59,7 +59,7 @@ void check_wav(const std::string& what, const Bytes& w, double lo, double hi) {
         peak = std::max(peak, std::abs(s));
         clipped += std::abs(s) >= 32767;
     }
-    EXPECT_NEAR(peak, 29204, 400);  // -1 dBFS
+    EXPECT_NEAR(peak, 16422, 200);  // -6 dBFS
     EXPECT_EQ(clipped, 0);
     EXPECT_LT(std::abs(static_cast<int16_t>(le(w, 44, 2))), 300);
     EXPECT_LT(std::abs(static_cast<int16_t>(le(w, w.size() - 2, 2))), 300);

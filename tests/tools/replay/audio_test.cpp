@@ -1,8 +1,10 @@
 // Sound and music seen from outside: which sources start, restart and stop, in what order,
 // at a game start, on M and N and at exit; a missing MIDI file; a virtual CD of 12 or 5
-// tracks; start-up with a sound device that fails; and a shot that is heard.
+// tracks; start-up with a sound device that fails; a shot that is heard; and the music as
+// loud as the effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -232,6 +234,66 @@ TEST(SoundEffects, AShotRestartsTheWeaponsSlotAndIsHeard) {
     std::string wav = tublo_test::read_text(dir.file("a.wav"));
     EXPECT_LT(rms(wav, 0.05, 0.40), 1.0);    // silence before the shot
     EXPECT_GT(rms(wav, 0.48, 0.70), 500.0);  // the shot itself
+}
+
+// The level of a 16-bit stereo 44.1 kHz WAV from `from_s` on, in dB of full scale: its
+// peak, and its RMS over the 50 ms windows that sound at all (above -60 dBFS).
+struct Level {
+    double peak_db, rms_db;
+};
+Level level_of(const std::string& wav, double from_s) {
+    const size_t header = 44, window = 44100 / 20;
+    std::vector<double> samples;
+    for (size_t at = header + static_cast<size_t>(from_s * 44100) * 4; at + 1 < wav.size(); at += 4)
+        samples.push_back(
+            static_cast<int16_t>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8) /
+            32768.0);
+    double peak = 0, sum = 0;
+    size_t counted = 0;
+    for (double v : samples) peak = std::max(peak, std::fabs(v));
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        double w = 0;
+        for (size_t i = at; i < at + window; ++i) w += samples[i] * samples[i];
+        if (w / window > 1e-6) sum += w, counted += window;
+    }
+    auto db = [](double a) { return a > 0 ? 20 * std::log10(a) : -120.0; };
+    return {db(peak), counted ? db(std::sqrt(sum / counted)) : -120.0};
+}
+
+// Music and effects at one level, as the shipped files and the sequencer make them: the MIDI
+// and the WAV music peak at -6 dBFS as every effect does, and the music's RMS is within 4 dB
+// of a pistol shot's, so neither drowns the other and the two together stay under full scale.
+TEST(Loudness, MusicSoundsLevelWithTheEffects) {
+    GameDir shot_dir;
+    music_settings(shot_dir, false, false, false);
+    shot_dir.write("levels.dat", flat_level("02"));
+    auto shot = run_replay(shot_dir, std::string(kStartGame) +
+                                         "frames 27\npress SPACE\nframes 1\nrelease SPACE\n"
+                                         "frames 20\naudio a.wav\n");
+    ASSERT_EQ(shot.exit_code, 0);
+    const Level effect = level_of(tublo_test::read_text(shot_dir.file("a.wav")), 0.45);
+    EXPECT_NEAR(effect.peak_db, -6.0, 0.5);
+
+    struct Music {
+        const char* what;
+        bool midi, wav;
+    } const sources[] = {{"MIDI music", true, false}, {"WAV music", false, true}};
+    for (const Music& m : sources) {
+        SCOPED_TRACE(m.what);
+        GameDir dir;
+        music_settings(dir, m.midi, false, m.wav);
+        dir.set_setting("directsound", m.wav ? "true" : "false");
+        dir.set_setting("usetimer", "true");  // the clock's own pace: 30 s of music in 1875 frames
+        // No level monsters reach: nothing but the music sounds.
+        dir.write("levels.dat", flat_level());
+        auto run = run_replay(dir, std::string(kStartGame) + "frames 1875\naudio m.wav\n");
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        const Level music = level_of(tublo_test::read_text(dir.file("m.wav")), 0.1);
+        EXPECT_GT(music.peak_db, -8.0);
+        EXPECT_LT(music.peak_db, -5.0);
+        EXPECT_NEAR(music.rms_db, effect.rms_db, 4.0)
+            << "music " << music.rms_db << " dBFS, a shot " << effect.rms_db;
+    }
 }
 
 }  // namespace
