@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X display (Xvfb, 1024x768x24) of its own and returns its
-# exit code. The server picks a display number nobody uses (-displayfd): a number taken
+# Runs a command on a virtual X display (Xvfb, 1024x768x24, or TUBLO_X_SCREEN) of its own
+# and returns its exit code. The server picks a display number nobody uses (-displayfd): a number taken
 # only by name (xvfb-run -a looks at lock files in /tmp) can belong to a server this
 # machine shares through its socket namespace, and a client would then reach that one.
 #   virtual_display.sh COMMAND [ARGS...]      needs Xvfb, xauth and mcookie
@@ -13,7 +13,7 @@ xauth -q -f "$dir/server" add :0 . "$cookie" || exit 1
 # -noreset: by default the server resets whenever its last client leaves, and a client that
 # connects meanwhile is turned away now and then; the tests' window searches come and go
 # while the game is still starting, so the game would sometimes find no display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$dir/server" 3>"$dir/display" \
+Xvfb -displayfd 3 -screen 0 "${TUBLO_X_SCREEN:-1024x768x24}" -nolisten tcp -noreset -auth "$dir/server" 3>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 &
 server=$!
 finish() {
