@@ -31,17 +31,10 @@ void destroy_window();
 bool window_shown();                        // false while minimised: Restore then fails
 void screen_size(int* width, int* height);  // the desktop's size (headless: 640x480)
 void show_cursor(bool visible);             // the mouse pointer over the window
-// How the window starts and behaves, as the player asked on the command line; set by the
-// program entry before WinMain (the headless host has no window and ignores it).
-struct WindowOptions {
-    bool windowed = false;  // a window rather than full screen
-    int scale = 0;          // the window is scale times 640x480; 0: the largest that fits the desktop
-    bool autopause = true;  // losing the focus or minimising the window pauses the game (sdl)
-};
-void set_window_options(const WindowOptions& options);
 
 // ---- The desktop port's own settings (tublo-desktop.ini and the command line) -----------
-// Set by the program entry before WinMain. The sdl host uses them; headless and web ignore them.
+// Set by the program entry before WinMain, through set_window_options and set_controls. The
+// sdl host uses them; headless and web ignore them.
 // How the 640x480 picture fills the window or screen. kFit: as large as it goes with its
 // aspect kept, a whole multiple where one fills it within a few percent, otherwise sharp
 // pixels smoothed only at their edges; kInteger: the largest whole multiple that fits;
@@ -112,7 +105,58 @@ struct Controls {
     uint16_t keys[kActions][kMaxBindings];
     PadChord pads[kActions][kMaxBindings];
 };
+// The controls the game has always had: the arrows, SPACE, 1 to 3, R, M, N and ESC (and P
+// or Pause for the pause); a pad's D-pad and left stick, A, X or B, Y, the shoulders,
+// Back+Start and Start. Until set_controls is called the sdl host plays with these.
+inline Controls default_controls() {
+    Controls c = {};
+    auto keys = [&](Action a, uint16_t first, uint16_t second = 0) {
+        c.keys[static_cast<int>(a)][0] = first;
+        c.keys[static_cast<int>(a)][1] = second;
+    };
+    auto pad = [&](Action a, int place, PadInput first, PadInput second = PadInput::kNone) {
+        c.pads[static_cast<int>(a)][place] = {first, second};
+    };
+    constexpr uint16_t kA = 4, k1 = 30, kSpace = 44, kEscape = 41, kPause = 72;
+    constexpr uint16_t kRight = 79, kLeft = 80, kUp = 82;
+    keys(Action::kLeft, kLeft);
+    keys(Action::kRight, kRight);
+    keys(Action::kJump, kUp);
+    keys(Action::kFire, kSpace);
+    keys(Action::kWeapon1, k1);
+    keys(Action::kWeapon2, k1 + 1);
+    keys(Action::kWeapon3, k1 + 2);
+    keys(Action::kRestart, kA + ('R' - 'A'));
+    keys(Action::kMusicRestart, kA + ('M' - 'A'));
+    keys(Action::kMusicStop, kA + ('N' - 'A'));
+    keys(Action::kQuit, kEscape);
+    keys(Action::kPause, kA + ('P' - 'A'), kPause);
+    pad(Action::kLeft, 0, PadInput::kDpadLeft);
+    pad(Action::kLeft, 1, PadInput::kLeftStickLeft);
+    pad(Action::kRight, 0, PadInput::kDpadRight);
+    pad(Action::kRight, 1, PadInput::kLeftStickRight);
+    pad(Action::kJump, 0, PadInput::kA);
+    pad(Action::kFire, 0, PadInput::kX);
+    pad(Action::kFire, 1, PadInput::kB);
+    pad(Action::kPreviousWeapon, 0, PadInput::kLeftShoulder);
+    pad(Action::kNextWeapon, 0, PadInput::kRightShoulder);
+    pad(Action::kRestart, 0, PadInput::kY);
+    pad(Action::kQuit, 0, PadInput::kBack, PadInput::kStart);
+    pad(Action::kPause, 0, PadInput::kStart);
+    return c;
+}
 void set_controls(const Controls& controls);
+
+// How the window starts and behaves, as the player asked (tublo-desktop.ini, the command
+// line); set by the program entry before WinMain (the headless host has no window and
+// ignores it).
+struct WindowOptions {
+    bool windowed = false;  // a window rather than full screen
+    int scale = 0;          // the window is scale times 640x480; 0: the largest that fits the desktop
+    bool autopause = true;  // losing the focus or minimising the window pauses the game (sdl)
+    ScaleMode scale_mode = ScaleMode::kFit;
+};
+void set_window_options(const WindowOptions& options);
 
 // The frame the next picture is written into: 640x480 pixels of 0x00RRGGBB (the top
 // byte zero), rows top-down, row y at `pixels + y * pitch / 4`. The host owns the memory

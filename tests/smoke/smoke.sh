@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Smoke test of the real game: runs `tublo` on a virtual X display (Xvfb) with SDL's dummy
-# audio, waits for the window "Tublo v0.1 BETA", photographs the title screen and checks
+# Smoke test of the real game: runs `tublo` on a virtual X display (Xvfb, 1280x960) with
+# SDL's dummy audio, waits for the window "Tublo v0.1 BETA", photographs the title screen and checks
 # it (against the golden title frames when given, else that it is not blank), closes the
 # window as a user would and expects exit code 0. Every wait polls up to a deadline of about
 # a minute: a busy machine (a sanitizer build, a loaded CI runner) only makes it slower.
@@ -96,8 +96,9 @@ if [ "${1:-}" = "--inside" ]; then
 
     shot="$work/title.png"
     if [ -n "$golden" ]; then
-        # Full screen on the 1024x768 display, the 640x480 frame is drawn once, centred. A
-        # busy machine may take a while to the first title frame: look for up to 60 s.
+        # Full screen on the 1280x960 display, the default scale mode draws the 640x480 frame
+        # at exactly twice its size in whole pixels: sampled down, it is the frame. A busy
+        # machine may take a while to the first title frame: look for up to 60 s.
         frame="$work/title-frame.png"
         if [ -d "$golden" ]; then candidates=("$golden"/title-*.png); else candidates=("$golden"); fi
         match=""
@@ -106,7 +107,7 @@ if [ "${1:-}" = "--inside" ]; then
             sleep 0.5
             kill -0 "$pid" 2>/dev/null || stop "the game ended before its title frame showed"
             import -window root "$shot" 2>/dev/null || stop "could not photograph the screen"
-            convert "$shot" -crop 640x480+192+144 +repage "$frame" || stop "could not crop $shot"
+            convert "$shot" -sample 640x480 "$frame" || stop "could not sample $shot"
             for g in "${candidates[@]}"; do
                 diff=$(compare -metric AE "$frame" "$g" null: 2>&1)
                 [ "$diff" = "0" ] && { match=$g; break; }
@@ -184,4 +185,4 @@ flags=()
 [ -n "$golden" ] && flags+=(--golden "$golden")
 [ -n "$close_tool" ] && flags+=(--close-tool "$close_tool")
 [ -n "$wm_class" ] && flags+=(--wm-class "$wm_class")
-exec "$(dirname "$0")/../support/virtual_display.sh" "$0" "${flags[@]}" --inside "$exe" "$work"
+TUBLO_X_SCREEN=1280x960x24 exec "$(dirname "$0")/../support/virtual_display.sh" "$0" "${flags[@]}" --inside "$exe" "$work"

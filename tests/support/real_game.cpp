@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "png_reader.h"
@@ -82,6 +83,8 @@ std::string RealGame::start(const std::vector<std::string>& args, const std::str
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", audio_driver.c_str(), 1);
         setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_.path() / "player-config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder_.path() / "player-data").c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -140,6 +143,19 @@ void RealGame::focus_away() {
 
 void RealGame::focus_game() {
     if (!window_.empty()) xdotool("windowfocus --sync " + shell_quote(window_));
+}
+
+bool RealGame::window_geometry(int* x, int* y, int* width, int* height) const {
+    if (window_.empty()) return false;
+    const std::string info = output_of("xwininfo -id " + shell_quote(window_) + " 2>/dev/null");
+    const auto field = [&](const char* name, int* out) {
+        const size_t at = info.find(name);
+        if (at == std::string::npos) return false;
+        *out = std::atoi(info.c_str() + at + std::strlen(name));
+        return true;
+    };
+    return field("Absolute upper-left X:", x) && field("Absolute upper-left Y:", y) &&
+           field("Width:", width) && field("Height:", height);
 }
 
 std::vector<uint32_t> RealGame::screenshot(int* width, int* height) const {

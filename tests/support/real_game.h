@@ -30,7 +30,8 @@ public:
 
     // Starts the game with `args` and SDL's `audio_driver` ("dummy", or "disk" writing into
     // audio_file()), waits for its window and gives it the focus. An empty string when it is
-    // running, else why not.
+    // running, else why not. The player's own folders are empty ones inside folder(), so only
+    // what the test writes there (tublo.ini, tublo-desktop.ini) counts.
     std::string start(const std::vector<std::string>& args = {}, const std::string& audio_driver = "dummy");
     pid_t pid() const { return pid_; }
     std::string audio_file() const { return folder_.file("audio.raw"); }
@@ -51,6 +52,9 @@ public:
     // Polls until `done(sample)` holds or `seconds` pass; the last sample in `out`.
     template <class Done>
     bool wait_for(Done done, double seconds, GameSample* out) const;
+
+    // Where the game's window is on the screen and how large; false when it cannot be asked.
+    bool window_geometry(int* x, int* y, int* width, int* height) const;
 
     // The whole screen as 0x00RRGGBB pixels, with its size; empty when import failed.
     std::vector<uint32_t> screenshot(int* width, int* height) const;

@@ -250,6 +250,7 @@ namespace host {
 void set_events(const Events& events) { g.events = events; }
 
 void set_window_options(const WindowOptions&) {}
+void set_controls(const Controls&) {}  // scripted keys are virtual keys already
 
 bool create_window(const char* title, const IconImage* icon) {
     g.window = true;

@@ -1,8 +1,10 @@
 // The sdl host's events, keyboard and clock: SDL's events become the layer's (close,
-// pointer moved, display lost), Alt+Enter, Alt+F4, P and Pause are the host's own, window
-// events may pause the game or tell the frame clock that time went unseen, and the keyboard
-// is read as Windows virtual keys: letters by the keyboard layout, every other key by its
-// position; the gamepads add theirs (sdl_gamepad.cpp). No fault injection or trace here.
+// pointer moved, display lost), Alt+Enter, Alt+F4, the pause and the weapon steps are the
+// host's own, window events may pause the game or tell the frame clock that time went
+// unseen, and the keyboard is read as Windows virtual keys: letters by the keyboard layout,
+// every other key by its position. The keys the game reads for its actions come from the
+// player's bindings alone; the gamepads add theirs (sdl_gamepad.cpp). No fault injection
+// or trace here.
 #include <windows.h>
 
 #include "sdl_host.h"
@@ -49,6 +51,23 @@ SDL_Scancode g_letters[26];
 // before the keyboard is read; it still counts as down until the next pump, so the
 // game's once-a-frame poll sees every press.
 bool g_pressed[SDL_NUM_SCANCODES];
+
+// The scancode a bound key is: a letter where the layout puts it, any other key its usage
+// (SDL's scancodes are the USB usages).
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_SPACE == 44 &&
+                  SDL_SCANCODE_UP == 82 && SDL_SCANCODE_PAUSE == 72 && SDL_SCANCODE_RGUI == 231,
+              "SDL's scancodes are the USB keyboard usages the bindings are written in");
+int bound_scancode(uint16_t usage) {
+    if (usage >= SDL_SCANCODE_A && usage <= SDL_SCANCODE_Z) return g_letters[usage - SDL_SCANCODE_A];
+    return usage < SDL_NUM_SCANCODES ? usage : 0;
+}
+
+bool bound_to(host::Action action, SDL_Scancode scancode) {
+    if (scancode == SDL_SCANCODE_UNKNOWN) return false;
+    for (uint16_t usage : controls().keys[static_cast<int>(action)])
+        if (usage && bound_scancode(usage) == scancode) return true;
+    return false;
+}
 
 void fire(void (*event)()) {
     if (event) event();
@@ -119,11 +138,14 @@ void on_window_event(const SDL_WindowEvent& e) {
 void on_key_down(const SDL_KeyboardEvent& e) {
     if (e.keysym.scancode > 0 && e.keysym.scancode < SDL_NUM_SCANCODES) g_pressed[e.keysym.scancode] = true;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
-    // P by the layout's letter, Pause by its place; not while Alt, Ctrl or the desktop's key
-    // makes it a shortcut.
+    // The host's own actions, once a press (a tap shorter than a frame counts); not while
+    // Alt, Ctrl or the desktop's key makes the key a shortcut.
     const bool shortcut = (e.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0;
-    if (!e.repeat && !shortcut && (e.keysym.sym == SDLK_p || e.keysym.scancode == SDL_SCANCODE_PAUSE))
-        toggle_pause();
+    if (!e.repeat && !shortcut) {
+        if (bound_to(host::Action::kPause, e.keysym.scancode)) toggle_pause();
+        if (bound_to(host::Action::kNextWeapon, e.keysym.scancode)) step_weapon(1);
+        if (bound_to(host::Action::kPreviousWeapon, e.keysym.scancode)) step_weapon(-1);
+    }
     if (!alt || e.repeat) return;
     if (e.keysym.scancode == SDL_SCANCODE_RETURN || e.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
         toggle_fullscreen();
@@ -162,8 +184,56 @@ void read_keys() {
         keys[k.vk] = true;
         if (k.generic_vk) keys[k.generic_vk] = true;
     }
+    // The keys the game reads for its actions are down only by the player's bindings: with
+    // jump on W, the arrow up no longer jumps.
+    const host::Controls& bound = controls();
+    for (int a = 0; a < host::kActions; ++a)
+        if (const int vk = action_key(static_cast<host::Action>(a))) keys[vk] = false;
+    for (int a = 0; a < host::kActions; ++a) {
+        const int vk = action_key(static_cast<host::Action>(a));
+        if (!vk) continue;
+        for (uint16_t usage : bound.keys[a])
+            if (usage && is_down(bound_scancode(usage))) keys[vk] = true;
+    }
     for (bool& pressed : g_pressed) pressed = false;
     read_pads(keys);
+}
+
+int action_key(host::Action action) {
+    switch (action) {
+        case host::Action::kLeft:
+            return VK_LEFT;
+        case host::Action::kRight:
+            return VK_RIGHT;
+        case host::Action::kJump:
+            return VK_UP;
+        case host::Action::kFire:
+            return VK_SPACE;
+        case host::Action::kWeapon1:
+            return '1';
+        case host::Action::kWeapon2:
+            return '2';
+        case host::Action::kWeapon3:
+            return '3';
+        case host::Action::kRestart:
+            return 'R';
+        case host::Action::kMusicRestart:
+            return 'M';
+        case host::Action::kMusicStop:
+            return 'N';
+        case host::Action::kQuit:
+            return VK_ESCAPE;
+        default:
+            return 0;  // the weapon steps and the pause are the host's
+    }
+}
+
+const host::Controls& controls() {
+    if (!state.controls_set) {
+        state.controls = host::default_controls();
+        state.controls_set = true;
+    }
+    return state.controls;
 }
 
 }  // namespace sdl_host

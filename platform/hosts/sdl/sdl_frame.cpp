@@ -1,5 +1,6 @@
 // The sdl host's frame: the layer writes each picture straight into the streaming texture,
-// locked for it by frame_buffer() and unlocked by present(), which draws it with black
+// locked for it by frame_buffer() and unlocked by present(), which draws it scaled by the
+// scale mode (through the sharp filter where the size is no whole multiple) with black
 // borders; a 32-bit page is uploaded into it as it is (present_page). One upload per frame
 // and no copy of our own where the texture's format (RGB888) is the layer's 0x00RRGGBB
 // words; a BGR888 texture (sdl_texture.cpp) costs one pass more, swapping red and blue.
@@ -14,11 +15,43 @@ bool unlock_frame() {
     return true;
 }
 
+namespace {
+
+// The frame enlarged ux x uy times by whole pixels, into the target texture kept for that
+// size; null (the caller then smooths the frame itself) where the renderer has no target
+// textures or one cannot be made.
+SDL_Texture* enlarged_frame(int ux, int uy) {
+    if (!state.enlarged || state.enlarged_x != ux || state.enlarged_y != uy) {
+        if (state.enlarged) SDL_DestroyTexture(state.enlarged);
+        state.enlarged = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                           kFrameWidth * ux, kFrameHeight * uy);
+        state.enlarged_x = ux;
+        state.enlarged_y = uy;
+        if (!state.enlarged) return nullptr;
+        SDL_SetTextureScaleMode(state.enlarged, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(state.renderer, state.enlarged) != 0) return nullptr;
+    SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(state.renderer, nullptr);
+    return state.enlarged;
+}
+
+}  // namespace
+
 // Only the borders are filled, not the whole output: a renderer's back buffer holds
 // nothing after a present, but a software renderer does not first clear the part the
 // frame then covers. A software renderer keeps its output between presents, so it fills
 // them again only when they may have gone (the host forgets them on every window event).
-void draw_frame(const SDL_Rect& target, int w, int h) {
+SDL_Rect draw_frame(int w, int h) {
+    const Placement p = place_frame(w, h, state.scale_mode);
+    const SDL_Rect target = {p.x, p.y, p.w, p.h};
+    // Enlarged first (drawing into the target texture), so the window is drawn in one go.
+    SDL_Texture* source = state.texture;
+    if (p.smooth && (p.upscale_x > 1 || p.upscale_y > 1))
+        if (SDL_Texture* enlarged = enlarged_frame(p.upscale_x, p.upscale_y)) source = enlarged;
+    if (source == state.texture)
+        SDL_SetTextureScaleMode(state.texture, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const bool borders_kept = state.keeps_output && state.borders_w == w && state.borders_h == h;
     if (!borders_kept) {
         const SDL_Rect borders[4] = {
@@ -36,7 +69,8 @@ void draw_frame(const SDL_Rect& target, int w, int h) {
         state.borders_w = w;
         state.borders_h = h;
     }
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+    SDL_RenderCopy(state.renderer, source, nullptr, &target);
+    return target;
 }
 
 }  // namespace sdl_host

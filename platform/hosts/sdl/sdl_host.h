@@ -11,6 +11,7 @@
 #include "frame_clock.h"
 #include "host.h"
 #include "sdl_pacing.h"
+#include "sdl_scale.h"
 
 namespace sdl_host {
 
@@ -22,9 +23,12 @@ struct State {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    bool swap_red_blue;      // the texture is BGR888: red and blue are swapped before an upload
-    bool frame_locked;       // the texture is locked for the layer to draw the next frame into
-    uint32_t* frame_pixels;  // and where, while it is
+    SDL_Texture* enlarged;       // the sharp filter's frame, enlarged by whole pixels (or none)
+    int enlarged_x, enlarged_y;  // its factors
+    host::ScaleMode scale_mode;  // how the picture fills the output
+    bool swap_red_blue;          // the texture is BGR888: red and blue are swapped before an upload
+    bool frame_locked;           // the texture is locked for the layer to draw the next frame into
+    uint32_t* frame_pixels;      // and where, while it is
     std::ptrdiff_t frame_pitch;
     host_shared::FrameClock clock{};  // what GetTickCount reads: advanced by each present
     bool clock_started;               // the clock has its start (the first tick count asked for)
@@ -33,12 +37,12 @@ struct State {
     bool keeps_output;                // the renderer's output keeps what was drawn between presents
     int borders_w, borders_h;         // output size the borders were last drawn at (0: draw them)
     bool fullscreen;
-    bool start_windowed;  // the command line asked for a window
+    bool start_windowed;  // the player asked for a window
     int window_scale;     // and its size in multiples of 640x480 (0: fit the desktop)
     bool minimised;
     bool hidden;
     bool focused;
-    bool no_autopause;   // the command line turned the automatic pause off
+    bool no_autopause;   // the player turned the automatic pause off
     bool paused_by_key;  // P, Pause or a pad's Start: until pressed again
     bool paused_auto;    // the focus went or the window was minimised or hidden: until it is back
     bool unseen;         // the window was last found unfocused, minimised or hidden
@@ -48,6 +52,8 @@ struct State {
     bool cursor_visible;
     bool greet_pointer;  // the window has just appeared under the pointer
     host::Events events;
+    bool controls_set;        // set_controls was called; until then the defaults
+    host::Controls controls;  // the player's keys and pad inputs for each action
     bool keys[256];
     SDL_AudioDeviceID audio;
     host::MixFunction mix;
@@ -83,16 +89,24 @@ void swap_red_blue(const uint32_t* in, std::ptrdiff_t in_pitch, uint32_t* out, s
 // Ends the layer's writing into the frame texture (sdl_frame.cpp); false when no frame was
 // handed out, so there is nothing new to show.
 bool unlock_frame();
-// Draws the frame texture at `target` in the w x h output, black around it. The borders
-// are drawn each frame, except where the renderer keeps its output (the software one
-// draws into the window's surface): there only after a size change or a window event.
-void draw_frame(const SDL_Rect& target, int w, int h);
+// Draws the frame texture into the w x h output where the scale mode puts it
+// (sdl_scale.h), black around it, and returns that rectangle. A size that is no whole
+// multiple goes through the sharp filter: the frame enlarged by whole pixels into a target
+// texture (made again only when the factors change), then smoothed down into place. The
+// borders are drawn each frame, except where the renderer keeps its output (the software
+// one draws into the window's surface): there only after a size change or a window event.
+SDL_Rect draw_frame(int w, int h);
 // Draws the texture into the window and presents it (what present() does after the unlock),
 // at the time the frame clock gives, and tells the clock when it was shown.
 void show_texture();
-// Where the 640x480 frame goes in a w x h output: the largest whole multiple that fits, or
-// the best fractional fit when not even one does; centred.
-SDL_Rect fit_frame(int w, int h);
+
+// Makes state.renderer for state.window (sdl_renderer.cpp): SDL's software renderer drawing
+// straight into the window's memory where the only GL is a software one, otherwise the
+// accelerated renderer with vsync; SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+// the environment still decide. False when none can be made.
+bool choose_renderer();
+// Whether a GL_RENDERER string names Mesa's (or another) software rasteriser.
+bool software_gl(const char* gl_renderer);
 
 // The game's clock (sdl_window.cpp), started on first use.
 host_shared::FrameClock& frame_clock();
@@ -101,8 +115,8 @@ host_shared::FrameClock& frame_clock();
 // not the game's, and the next frame counts one slot.
 void hold_if_late();
 
-// The pause (sdl_pause.cpp). P, Pause and a pad's Start toggle it; a toggle while paused
-// for any reason resumes.
+// The pause (sdl_pause.cpp). The pause's keys and pad inputs (P, Pause and Start unless
+// the player bound others) toggle it; a toggle while paused for any reason resumes.
 void toggle_pause();
 bool paused();
 // After each window event: losing the focus, minimising or hiding the window pauses unless
@@ -119,11 +133,20 @@ void draw_paused_overlay(const SDL_Rect& target);
 // mixer stands still, so every sound goes on from where it was.
 void pause_audio(bool paused);
 
+// The virtual key the game reads for an action (sdl_events.cpp); 0 for the two the host
+// does itself, the weapon steps and the pause.
+int action_key(host::Action action);
+// The player's controls (the defaults until set_controls).
+const host::Controls& controls();
+
 // Gamepads (sdl_gamepad.cpp): started with the video; pump_events hands each
 // controller event to on_pad_event, and read_keys lets read_pads add the pads' keys to
-// the virtual-key table after the keyboard's.
+// the virtual-key table after the keyboard's. Each action's pad inputs press its key; the
+// weapon steps press the next or previous of 1, 2, 3 in turn.
 void start_gamepads();
 void on_pad_event(const SDL_Event& e);
 void read_pads(bool* keys);
+// The weapon key a step presses next, one of 1 to 3 in turn (the keyboard's steps too).
+void step_weapon(int step);
 
 }  // namespace sdl_host

@@ -17,10 +17,12 @@ void draw_paused() {
     if (!state.renderer || !state.texture) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
-    const SDL_Rect target = fit_frame(w, h);
+    SDL_Rect target;
     if (state.last_shown_ms > 0) {
-        draw_frame(target, w, h);
+        target = draw_frame(w, h);
     } else {
+        const Placement p = place_frame(w, h, state.scale_mode);
+        target = {p.x, p.y, p.w, p.h};
         SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
         SDL_RenderClear(state.renderer);
     }

@@ -1,8 +1,8 @@
 // The sdl host's window: full-screen-desktop (or a window of a multiple of 640x480 when the
-// command line asks) with the game's title and icon, the 640x480 frame scaled to fit with
-// its aspect kept (whole multiples where they fit, black borders), presents on a steady
-// 60 Hz cadence that the game's clock follows (vsync where it really waits, the host's own
-// sleep where it lies or is missing), Alt+Enter between full screen and a window, the
+// player asks) with the game's title and icon, the 640x480 frame placed by the scale mode
+// (sdl_scale.h; black borders), presents on a steady 60 Hz cadence that the game's clock
+// follows (vsync where it really waits, the host's own sleep where it lies or is missing),
+// Alt+Enter between full screen and a window with or without a window manager, the
 // pointer, message boxes and the debug output.
 #include <cstdio>
 #include <cstdlib>
@@ -13,26 +13,6 @@
 namespace sdl_host {
 
 State state = {};
-
-// The largest whole multiple of 640x480 that fits, or the best fractional fit when not even
-// one does; centred.
-SDL_Rect fit_frame(int w, int h) {
-    int scale = w / kFrameWidth < h / kFrameHeight ? w / kFrameWidth : h / kFrameHeight;
-    SDL_Rect r;
-    if (scale >= 1) {
-        r.w = kFrameWidth * scale;
-        r.h = kFrameHeight * scale;
-    } else if (static_cast<int64_t>(w) * kFrameHeight < static_cast<int64_t>(h) * kFrameWidth) {
-        r.w = w;
-        r.h = w * kFrameHeight / kFrameWidth;
-    } else {
-        r.h = h;
-        r.w = h * kFrameWidth / kFrameHeight;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
 
 namespace {
 
@@ -49,18 +29,23 @@ int display_refresh_hz() {
 
 bool create_renderer() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    state.renderer =
-        SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!state.renderer) return false;
+    if (!choose_renderer()) return false;
     SDL_RendererInfo info;
     const bool known = SDL_GetRendererInfo(state.renderer, &info) == 0;
     state.vsync.start(known && (info.flags & SDL_RENDERER_PRESENTVSYNC), display_refresh_hz());
     state.keeps_output = known && info.name && SDL_strcmp(info.name, "software") == 0;
     state.borders_w = state.borders_h = 0;
+    state.enlarged = nullptr;
     state.last_shown_ms = 0;  // its texture holds no frame yet
     frame_clock().hold();     // and its first frame counts one slot
     return create_frame_texture();
+}
+
+// The window: with GL from the start where the video driver has it, so the renderer
+// choice can ask GL what it is without SDL making the window again for a GL renderer.
+SDL_Window* make_window(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    if (SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return window;
+    return SDL_CreateWindow(title, x, y, w, h, flags);
 }
 
 void set_icon(const host::IconImage* icon) {
@@ -141,15 +126,33 @@ void update_shown() {
 
 void toggle_fullscreen() {
     if (!state.window) return;
-    Uint32 flags = state.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(state.window, flags) != 0) return;
-    state.fullscreen = !state.fullscreen;
-    if (!state.fullscreen) {
+    if (state.fullscreen) {
+        if (SDL_SetWindowFullscreen(state.window, 0) != 0) return;
+        state.fullscreen = false;
         int w, h;
         windowed_size(&w, &h);
         SDL_SetWindowSize(state.window, w, h);
         SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
     }
+    // The window covers its display itself first, as create_window makes it: where no window
+    // manager carries out the full-screen request (a bare X server, a kiosk) it would stay
+    // as it was, and SDL draw a picture of the display's size into it.
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(state.window);
+    int was_x, was_y, was_w, was_h;
+    SDL_GetWindowPosition(state.window, &was_x, &was_y);
+    SDL_GetWindowSize(state.window, &was_w, &was_h);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(state.window, bounds.w, bounds.h);
+    }
+    if (SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SDL_SetWindowSize(state.window, was_w, was_h);
+        SDL_SetWindowPosition(state.window, was_x, was_y);
+        return;
+    }
+    state.fullscreen = true;
 }
 
 host_shared::FrameClock& frame_clock() {
@@ -182,8 +185,7 @@ public:
 void show_texture() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(state.renderer, &w, &h);
-    SDL_Rect target = fit_frame(w, h);
-    draw_frame(target, w, h);
+    draw_frame(w, h);
     RealMachine machine;
     state.last_shown_ms = present_in_slot(machine, frame_clock(), state.vsync);
 }
@@ -201,12 +203,12 @@ bool create_window(const char* title, const IconImage* icon) {
     int w, h;
     if (state.start_windowed) {
         sdl_host::windowed_size(&w, &h);
-        state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE);
+        state.window = sdl_host::make_window(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                             SDL_WINDOW_RESIZABLE);
     } else {
         screen_size(&w, &h);
         state.window =
-            SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
+            sdl_host::make_window(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     }
     if (!state.window || !sdl_host::create_renderer()) {
         std::fprintf(stderr, "Tublo: cannot open a window: %s\n", SDL_GetError());
@@ -233,13 +235,21 @@ void set_window_options(const WindowOptions& options) {
     state.start_windowed = options.windowed;
     state.window_scale = options.scale;
     state.no_autopause = !options.autopause;
+    state.scale_mode = options.scale_mode;
+}
+
+void set_controls(const Controls& controls) {
+    state.controls = controls;
+    state.controls_set = true;
 }
 
 void destroy_window() {
     sdl_host::unlock_frame();
+    if (state.enlarged) SDL_DestroyTexture(state.enlarged);
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
+    state.enlarged = nullptr;
     state.texture = nullptr;
     state.renderer = nullptr;
     state.window = nullptr;

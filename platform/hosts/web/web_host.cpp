@@ -95,6 +95,7 @@ namespace host {
 void set_events(const Events& events) { state.events = events; }
 
 void set_window_options(const WindowOptions&) {}  // the page decides the canvas's size
+void set_controls(const Controls&) {}             // the page maps its own keys
 
 bool create_window(const char* title, const IconImage*) {
     js_start_page(title ? title : "");

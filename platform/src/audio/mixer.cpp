@@ -21,6 +21,8 @@ struct State {
     std::vector<Source*> sources;
     float master_left = 1.0f;
     float master_right = 1.0f;
+    float music = 1.0f;  // the player's volumes
+    float effects = 1.0f;
     float accumulator[2 * kChunkFrames];
 
     State() {
@@ -51,7 +53,8 @@ inline void fetch(const uint8_t* data, uint32_t frame, float* left, float* right
 }
 
 template <int Bits, int Channels>
-void mix_voice(Voice& v, float* acc, int frames) {
+void mix_voice(Voice& v, float* acc, int frames, float volume) {
+    const float gain_left = v.gain_left * volume, gain_right = v.gain_right * volume;
     const uint64_t step = (static_cast<uint64_t>(v.rate) << 32) / kOutputRate;
     const uint64_t end = static_cast<uint64_t>(v.frames) << 32;
     uint64_t pos = v.position;
@@ -78,25 +81,25 @@ void mix_voice(Voice& v, float* acc, int frames) {
             l += (l1 - l) * t;
             r += (r1 - r) * t;
         }
-        acc[2 * k] += l * v.gain_left;
-        acc[2 * k + 1] += r * v.gain_right;
+        acc[2 * k] += l * gain_left;
+        acc[2 * k + 1] += r * gain_right;
         pos += step;
     }
     v.position = pos;
 }
 
-void mix_one(Voice& v, float* acc, int frames) {
+void mix_one(Voice& v, float* acc, int frames, float volume) {
     if (!v.playing || v.frames == 0 || v.data == nullptr) return;
     if (v.bits == 8) {
         if (v.channels == 2)
-            mix_voice<8, 2>(v, acc, frames);
+            mix_voice<8, 2>(v, acc, frames, volume);
         else
-            mix_voice<8, 1>(v, acc, frames);
+            mix_voice<8, 1>(v, acc, frames, volume);
     } else {
         if (v.channels == 2)
-            mix_voice<16, 2>(v, acc, frames);
+            mix_voice<16, 2>(v, acc, frames, volume);
         else
-            mix_voice<16, 1>(v, acc, frames);
+            mix_voice<16, 1>(v, acc, frames, volume);
     }
 }
 
@@ -112,8 +115,11 @@ void mix_callback(int16_t* out, int frames, void* user) {
         const int n = std::min(frames, kChunkFrames);
         float* acc = s.accumulator;
         std::fill(acc, acc + 2 * n, 0.0f);
-        for (Voice* v : s.voices) mix_one(*v, acc, n);
+        // The sources are all music: mixed first, so one pass gives them the music volume.
         for (Source* src : s.sources) src->mix(acc, n);
+        if (s.music != 1.0f)
+            for (int k = 0; k < 2 * n; ++k) acc[k] *= s.music;
+        for (Voice* v : s.voices) mix_one(*v, acc, n, v->music ? s.music : s.effects);
         for (int k = 0; k < n; ++k) {
             out[2 * k] = clip(acc[2 * k] * s.master_left);
             out[2 * k + 1] = clip(acc[2 * k + 1] * s.master_right);
@@ -180,6 +186,12 @@ void set_master_gain(float left, float right) {
     Lock lock;
     state().master_left = left;
     state().master_right = right;
+}
+
+void set_volumes(float music, float effects) {
+    Lock lock;
+    state().music = music;
+    state().effects = effects;
 }
 
 float attenuation_gain(long hundredths_db) {

@@ -22,6 +22,8 @@ struct Voice {
     float gain_right = 1.0f;
     bool playing = false;
     bool looping = false;
+    bool music = false;  // long enough to be music: the music volume, not the effects'
+
     uint64_t position = 0;  // play position in frames, 32.32 fixed point
 };
 
@@ -66,6 +68,15 @@ void remove_source(Source* source);
 
 // The primary buffer's volume and pan: gains applied to the whole mix. Takes the lock.
 void set_master_gain(float left, float right);
+
+// The player's volumes (the desktop settings, set by the program entry before WinMain):
+// `music` scales every source (the MIDI sequencer, the CD drive) and every music voice,
+// `effects` every other voice. 1 is as made, 0 silence. Kept across reset(), like the
+// player's settings. Takes the lock.
+void set_volumes(float music, float effects);
+// A sound buffer holding at least this long a sound is music (a game plays its music WAV
+// from a buffer, its effects from short ones).
+constexpr uint32_t kMusicSeconds = 5;
 
 // Gain for an attenuation in hundredths of a decibel (0 = 1.0, -600 about 0.5); -10000
 // and below are silence, as DirectSound's minimum volume is.

@@ -29,6 +29,7 @@ SoundBuffer::SoundBuffer(SoundDevice* device, DWORD flags, int id, DWORD bytes, 
     voice_.channels = format_.nChannels;
     voice_.bits = format_.wBitsPerSample;
     voice_.rate = format_.nSamplesPerSec;
+    voice_.music = voice_.frames >= uint64_t(mixer::kMusicSeconds) * format_.nSamplesPerSec;
     mixer::add_voice(&voice_);
     mixed_ = true;
 }

@@ -8,7 +8,7 @@ namespace tublo::win32 {
 
 const char kUsage[] =
     "usage: tublo [--data DIR] [--levels FILE] [--level N] [--window | --fullscreen]\n"
-    "             [--scale N] [--no-autopause] [--version] [--help]\n"
+    "             [--scale N] [--no-autopause] [--print-settings] [--version] [--help]\n"
     "  --data DIR     read the game's files from DIR\n"
     "  --levels FILE  play the levels of FILE instead of levels.dat\n"
     "  --level N      start at level N (0 to 9): the title shows it, SPACE plays it and\n"
@@ -19,6 +19,9 @@ const char kUsage[] =
     "                 --fullscreen is given\n"
     "  --no-autopause keep playing when the window loses the focus (P and Pause\n"
     "                 still pause)\n"
+    "  --print-settings\n"
+    "                 print the desktop settings file (tublo-desktop.ini) with every\n"
+    "                 default, and exit\n"
     "  --version      print the version and exit\n"
     "  --help         print this help and exit\n";
 
@@ -95,6 +98,9 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
             return o;
         } else if (name == "--help") {
             o.action = StartOptions::Action::Help;
+            return o;
+        } else if (name == "--print-settings") {
+            o.action = StartOptions::Action::PrintSettings;
             return o;
         } else if (name == "--data") {
             if (value.empty() || !is_folder(value)) return error("--data: '" + value + "' is not a folder");

@@ -1,8 +1,9 @@
 // The options a player gives `tublo` on the command line, read by the program entry
 // before WinMain: where the data is, another level file and the level to start at, window
-// or full screen, the window's scale, whether losing the focus pauses, and the two that
-// answer and stop (--version, --help). Words that are not options are left for WinMain's
-// command line, which the game ignores.
+// or full screen, the window's scale, whether losing the focus pauses, and the three that
+// answer and stop (--version, --help, --print-settings). Words that are not options are
+// left for WinMain's command line, which the game ignores. The desktop settings file says
+// some of the same things; these win over it.
 #pragma once
 #include <string>
 
@@ -10,7 +11,7 @@ namespace tublo::win32 {
 
 struct StartOptions {
     enum class Mode { Default, Window, Fullscreen };
-    enum class Action { Run, Version, Help, Error };
+    enum class Action { Run, Version, Help, PrintSettings, Error };
     Action action = Action::Run;
     std::string error;     // one line, for Action::Error
     std::string data_dir;  // --data DIR; empty when not given
@@ -26,8 +27,9 @@ constexpr int kMaxScale = 16;
 extern const char kUsage[];
 
 // Reads argv[1..argc-1]. An unknown option, a missing or bad value, or two options that
-// contradict each other give Action::Error with the reason; --version and --help stop the
-// reading. A folder given with --data must exist, and a file given with --levels.
+// contradict each other give Action::Error with the reason; --version, --help and
+// --print-settings stop the reading. A folder given with --data must exist, and a file
+// given with --levels.
 StartOptions parse_command_line(int argc, const char* const* argv);
 
 }  // namespace tublo::win32

@@ -359,42 +359,6 @@ struct Reader {
 
 }  // namespace
 
-host::Controls PortSettings::default_controls() {
-    host::Controls c = {};
-    auto keys = [&](Action a, std::initializer_list<uint16_t> usages) {
-        int k = 0;
-        for (uint16_t u : usages) c.keys[static_cast<int>(a)][k++] = u;
-    };
-    auto pads = [&](Action a, std::initializer_list<host::PadChord> chords) {
-        int k = 0;
-        for (const host::PadChord& chord : chords) c.pads[static_cast<int>(a)][k++] = chord;
-    };
-    // The keys the game has always read, and the pause's.
-    keys(Action::kLeft, {80});
-    keys(Action::kRight, {79});
-    keys(Action::kJump, {82});
-    keys(Action::kFire, {44});
-    keys(Action::kWeapon1, {kUsage1});
-    keys(Action::kWeapon2, {kUsage1 + 1});
-    keys(Action::kWeapon3, {kUsage1 + 2});
-    keys(Action::kRestart, {kUsageA + ('R' - 'A')});
-    keys(Action::kMusicRestart, {kUsageA + ('M' - 'A')});
-    keys(Action::kMusicStop, {kUsageA + ('N' - 'A')});
-    keys(Action::kQuit, {41});
-    keys(Action::kPause, {kUsageA + ('P' - 'A'), 72});
-    // A pad as it has always played.
-    pads(Action::kLeft, {{PadInput::kDpadLeft}, {PadInput::kLeftStickLeft}});
-    pads(Action::kRight, {{PadInput::kDpadRight}, {PadInput::kLeftStickRight}});
-    pads(Action::kJump, {{PadInput::kA}});
-    pads(Action::kFire, {{PadInput::kX}, {PadInput::kB}});
-    pads(Action::kPreviousWeapon, {{PadInput::kLeftShoulder}});
-    pads(Action::kNextWeapon, {{PadInput::kRightShoulder}});
-    pads(Action::kRestart, {{PadInput::kY}});
-    pads(Action::kQuit, {{PadInput::kBack, PadInput::kStart}});
-    pads(Action::kPause, {{PadInput::kStart}});
-    return c;
-}
-
 uint16_t key_from_name(std::string_view name) {
     if (name.size() == 1) {
         const char c = name[0];
@@ -479,6 +443,12 @@ void apply_command_line(const StartOptions& options, PortSettings* settings) {
     if (options.mode != StartOptions::Mode::Default)
         settings->windowed = options.mode == StartOptions::Mode::Window;
     if (options.scale) settings->window_scale = options.scale;
+    if (!options.autopause) settings->autopause = false;
+}
+
+float volume_gain(int volume) {
+    const float share = static_cast<float>(volume < 0 ? 0 : volume > 100 ? 100 : volume) / 100.0f;
+    return share * share;
 }
 
 std::string default_port_settings_text() {

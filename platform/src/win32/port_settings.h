@@ -22,9 +22,7 @@ struct PortSettings {
     int music_volume = 100;    // 0 (silent) to 100: MIDI, CD and WAV music
     int effects_volume = 100;  // 0 to 100: the sound effects
     bool autopause = true;     // pause while the window has not got the focus
-    host::Controls controls = default_controls();
-
-    static host::Controls default_controls();
+    host::Controls controls = host::default_controls();
 };
 
 // Reads the settings text of `file` (its name, for the complaints). Every line that is not
@@ -39,8 +37,12 @@ PortSettings parse_port_settings(std::string_view text, const std::string& file,
 PortSettings load_port_settings(const std::string& path);
 
 // The command line wins over the file: --window and --fullscreen over start, --scale over
-// windowscale.
+// windowscale, --no-autopause over autopause.
 void apply_command_line(const StartOptions& options, PortSettings* settings);
+
+// The mixer's gain for a volume from 0 to 100: the square of its share of 100, so that 50
+// is a quarter of the amplitude (-12 dB), about half as loud to the ear, and 0 is silence.
+float volume_gain(int volume);
 
 // The whole file with every setting at its default and a comment above each, as
 // `tublo --print-settings` prints it: ready to copy and edit. Reading it gives the defaults.

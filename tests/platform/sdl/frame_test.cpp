@@ -1,7 +1,7 @@
 // The sdl host's picture in a window larger than the frame, under SDL's dummy video driver
-// and its software renderer (which keeps what it drew between presents): the frame is
-// centred with black borders, and the borders come back after anything that may have
-// spoilt the window's surface.
+// and its software renderer (which keeps what it drew between presents), in the integer
+// scale mode: the frame is centred with black borders, and the borders come back after
+// anything that may have spoilt the window's surface.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -63,6 +63,10 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
+        // Whole multiples only, so the frame stands 1:1 inside borders on any desktop.
+        host::WindowOptions options;
+        options.scale_mode = host::ScaleMode::kInteger;
+        host::set_window_options(options);
         ASSERT_TRUE(host::create_window("Tublo frame", nullptr));
         window_ = the_window();
         ASSERT_NE(window_, nullptr);

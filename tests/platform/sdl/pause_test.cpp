@@ -14,6 +14,7 @@
 
 #include "level_writer.h"
 #include "real_game.h"
+#include "sdl_scale.h"
 #include "wav_writer.h"
 
 namespace {
@@ -45,18 +46,19 @@ const char kQuietSettings[] =
     "directsound = false\nmidimusic = false\ncdmusic = false\nwavemusic = false\n"
     "pixeldepth = 32\nusetimer = true\ntargetmspf = 16\n";
 
-// The screen, photographed. The game is full screen: its 640x480 frame is drawn at the
-// largest whole scale that fits, centred.
+// The screen, photographed. The game is full screen: its 640x480 frame is drawn where the
+// default scale mode puts it (sdl_scale.h).
 struct Screen {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
 
     // Inside the frame-rate figure, which shows the frames of the last second and so may
-    // change from one second to the next: four 16-pixel cells at (64, 460) of the frame.
+    // change from one second to the next: four 16-pixel cells at (64, 460) of the frame, and
+    // the pixel or two around them a smoothed picture blurs them into.
     bool in_frame_rate(int x, int y) const {
-        const int scale = std::max(1, std::min(width / 640, height / 480));
-        const int left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
-        return x >= left + 64 * scale && x < left + 128 * scale && y >= top + 460 * scale;
+        const sdl_host::Placement p = sdl_host::place_frame(width, height, host::ScaleMode::kFit);
+        const double sx = p.w / 640.0, sy = p.h / 480.0;
+        return x >= p.x + 64 * sx - 2 && x < p.x + 128 * sx + 2 && y >= p.y + 460 * sy - 2;
     }
     // The pixels that differ from `o`'s, the frame rate left out (-1: the sizes differ).
     int differences(const Screen& o) const {
