@@ -10,7 +10,7 @@ default_packages=(
   libsdl2-dev libfluidsynth-dev libsndfile1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick openbox
   desktop-file-utils appstream man-db
 )
 packages=("${default_packages[@]}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real tublo program's answers to --version, --help and bad command lines: what it
-# prints where, and its exit code. No display is given, so a game that started anyway
+# The real tublo program's answers to --version, --help, --print-settings and bad command
+# lines: what it prints where, and its exit code; and the player's desktop settings file read
+# before anything else, a bad line said first on stderr. No display is given, so a game that started anyway
 # would say it cannot open a window, which the exact stderr checks would catch.
 #   command_line.sh TUBLO_PROGRAM VERSION
 set -u
@@ -37,6 +38,8 @@ usage="usage: tublo [--data DIR] [--levels FILE] [--level N] [--window | --fulls
 expect 0 "Tublo $version" "" --version
 expect 0 "Tublo $version" "" --window --version
 expect 0 "$usage" "" --help
+expect 0 "; Tublo's desktop settings: what the desktop game adds to the game's tublo.ini." "" --print-settings
+expect 0 "; Tublo's desktop settings: what the desktop game adds to the game's tublo.ini." "" --print-settings --bogus
 expect 2 "" "tublo: unknown option --bogus" --bogus
 expect 2 "" "tublo: unknown option --bogus" --bogus --version
 expect 2 "" "tublo: --scale: '0' is not a whole number from 1 to 16" --scale 0
@@ -51,5 +54,25 @@ expect 2 "" "tublo: --levels: 'nowhere.dat' is not a file" --levels nowhere.dat
 expect 2 "" "tublo: --level 1: levels.dat: the game plays its levels 0 to 0 only (one for each '!' in it)" \
     --data "$out/game" --level 1
 expect 2 "" "tublo: --level 0: game/levels.dat: the game finds no level 0 in it" --levels game/levels.dat --level 0
+
+# The printed file holds every setting, each once.
+(cd "$out" && "$exe" --print-settings >"$out/printed")
+for key in start windowscale scaling musicvolume effectsvolume autopause key_left key_fire key_quit key_pause \
+    pad_jump pad_quit pad_pause; do
+    [ "$(grep -c "^$key = " "$out/printed")" -eq 1 ] || { echo "FAIL: --print-settings has no single '$key = ' line"; failures=$((failures + 1)); }
+done
+
+# The player's tublo-desktop.ini is read before the window is asked for: its bad line comes
+# first on stderr, naming the file and the line.
+mkdir -p "$out/home/.config/tublo"
+printf 'scaling = integer\nscaling = zoom\n' >"$out/home/.config/tublo/tublo-desktop.ini"
+(cd "$out" && HOME="$out/home" XDG_CONFIG_HOME= timeout 60 "$exe" >"$out/stdout" 2>"$out/stderr")
+want="tublo: $out/home/.config/tublo/tublo-desktop.ini:2: scaling = 'zoom' is not fit, integer or stretch; using fit"
+if [ "$(head -n 1 "$out/stderr")" = "$want" ]; then
+    echo "ok: a bad line of the player's tublo-desktop.ini is said first"
+else
+    echo "FAIL: stderr begins '$(head -n 1 "$out/stderr")', not '$want'"
+    failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

@@ -128,13 +128,14 @@ head -n 1 "$share/doc/tublo/copyright" | grep -q '^Format: https://www.debian.or
     fail "copyright is not in the machine-readable format"
 zcat "$share/doc/tublo/changelog.gz" | head -n 1 | grep -q '^tublo (0\.1) ' || fail "changelog.gz is not tublo's changelog"
 
-# ---- The manual page: compressed, and man renders it without a warning; every option is in it.
+# ---- The manual page: compressed, and man renders it without a warning; every option and
+# every desktop setting is in it.
 if warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man6/tublo.6.gz" 2>&1 >"$work/man.txt") && [ -z "$warnings" ]; then
     ok "the manual page renders cleanly"
 else
     fail "man: $warnings"
 fi
-for section in OPTIONS FILES CONTROLS ENVIRONMENT; do
+for section in OPTIONS FILES CONTROLS "DESKTOP SETTINGS" ENVIRONMENT; do
     grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section section"
 done
 if warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man6/tublo-level.6.gz" 2>&1 >"$work/man-level.txt") &&
@@ -146,8 +147,8 @@ fi
 for word in check render new play --quick --level --width; do
     grep -q -- "$word" "$work/man-level.txt" || fail "tublo-level's manual page does not mention $word"
 done
-for option in --data --levels --level --window --fullscreen --scale --no-autopause --version --help XDG_CONFIG_HOME \
-    XDG_DATA_HOME; do
+for option in --data --levels --level --window --fullscreen --scale --no-autopause --print-settings --version --help \
+    XDG_CONFIG_HOME XDG_DATA_HOME tublo-desktop.ini scaling musicvolume effectsvolume autopause key_ pad_; do
     grep -q -- "$option" "$work/man.txt" || fail "the manual page does not mention $option"
 done
 

@@ -454,7 +454,7 @@ float volume_gain(int volume) {
 std::string default_port_settings_text() {
     const PortSettings d;
     std::string t =
-        "; Tublo's desktop settings: what the desktop game has beyond the original's tublo.ini.\n"
+        "; Tublo's desktop settings: what the desktop game adds to the game's tublo.ini.\n"
         "; Save this as ~/.config/tublo/tublo-desktop.ini ($XDG_CONFIG_HOME/tublo/) and edit it;\n"
         "; the game reads it when it starts and never writes it. One \"key = value\" per line;\n"
         "; ';' starts a comment; keys and names are not case-sensitive. A line that cannot be\n"

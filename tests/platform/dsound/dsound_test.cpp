@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "audio_capture.h"
 #include "fresh_start.h"
 #include "headless.h"
@@ -130,6 +131,39 @@ TEST_F(DirectSoundTest, VolumeAndPanScaleEachSide) {
         EXPECT_NEAR(audio[201], 20000 * c.right, 20);
         b->Stop();
     }
+}
+
+// The player's volumes: a buffer of five seconds or more is music and takes the music
+// volume, as every source the mixer has (the sequencer, the CD) does; shorter ones are effects.
+TEST_F(DirectSoundTest, PlayersVolumesScaleMusicAndEffects) {
+    struct Constant final : tublo::mixer::Source {
+        void mix(float* stereo, int frames) override {
+            for (int i = 0; i < 2 * frames; ++i) stereo[i] += 20000.0f;
+        }
+    } source;
+    auto* effect = make(1, 16, 22050, 5 * 22050 - 1, [](DWORD, int) { return 20000; });
+    auto* music = make(1, 16, 22050, 5 * 22050, [](DWORD, int) { return 20000; });
+    tublo::mixer::set_volumes(0.25f, 0.5f);
+    const struct {
+        IDirectSoundBuffer* buffer;
+        bool source;
+        int heard;
+    } cases[] = {{effect, false, 10000}, {music, false, 5000}, {nullptr, true, 5000}, {effect, true, 15000}};
+    for (const auto& c : cases) {
+        if (c.buffer) {
+            ASSERT_EQ(c.buffer->Play(0, 0, 0), DS_OK);
+        }
+        if (c.source) tublo::mixer::add_source(&source);
+        const auto audio = listen(10);
+        EXPECT_NEAR(audio[200], c.heard, 2) << (c.buffer == music ? "music" : c.buffer ? "an effect" : "") << " "
+                                            << (c.source ? "and a source" : "");
+        if (c.buffer) c.buffer->Stop();
+        if (c.source) tublo::mixer::remove_source(&source);
+    }
+    tublo::mixer::set_volumes(1.0f, 1.0f);
+    effect->SetCurrentPosition(0);
+    ASSERT_EQ(effect->Play(0, 0, 0), DS_OK);
+    EXPECT_NEAR(listen(10)[200], 20000, 2) << "full volume is the buffer as it is";
 }
 
 TEST_F(DirectSoundTest, EveryFormatPlaysItsSamples) {

@@ -53,6 +53,7 @@ TEST_F(CommandLine, AcceptedForms) {
         {{"--fullscreen", "--scale", "3"}, Action::Run, "", Mode::Fullscreen, 3, ""},
         {{"--version", "--bogus"}, Action::Version, "", Mode::Default, 0, ""},  // stops reading
         {{"--help"}, Action::Help, "", Mode::Default, 0, ""},
+        {{"--print-settings", "--bogus"}, Action::PrintSettings, "", Mode::Default, 0, ""},  // stops reading
         {{"level", "two words", "--window"}, Action::Run, "", Mode::Window, 0, "level \"two words\""},
         {{"--", "--window", "-x"}, Action::Run, "", Mode::Default, 0, "--window -x"},
         {{"--no-autopause"}, Action::Run, "", Mode::Default, 0, "", false},

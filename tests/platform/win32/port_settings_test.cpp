@@ -265,20 +265,32 @@ TEST(PortSettings, FileOnDiskComplainsOnStderr) {
               std::string::npos);
 }
 
+// A volume is the square of its share: 50 is a quarter of the amplitude, out of range is held.
+TEST(PortSettings, VolumesAreGainsOnACurve) {
+    const struct {
+        int volume;
+        float gain;
+    } cases[] = {{0, 0.0f}, {100, 1.0f}, {50, 0.25f}, {10, 0.01f}, {-5, 0.0f}, {250, 1.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(tublo::win32::volume_gain(c.volume), c.gain) << c.volume;
+}
+
 TEST(PortSettings, CommandLineWinsOverTheFile) {
     struct Case {
         const char* file;
         std::vector<const char*> words;
         bool windowed;
         int scale;
+        bool autopause;
     };
     const Case cases[] = {
-        {"start = fullscreen", {"--window"}, true, 0},
-        {"start = window", {"--fullscreen"}, false, 0},
-        {"start = window\nwindowscale = 2", {}, true, 2},
-        {"windowscale = 2", {"--scale", "3"}, true, 3},                  // a scale asks for a window
-        {"start = window", {"--fullscreen", "--scale", "3"}, false, 3},  // the window's size for Alt+Enter
-        {"", {}, false, 0},
+        {"start = fullscreen", {"--window"}, true, 0, true},
+        {"start = window", {"--fullscreen"}, false, 0, true},
+        {"start = window\nwindowscale = 2", {}, true, 2, true},
+        {"windowscale = 2", {"--scale", "3"}, true, 3, true},  // a scale asks for a window
+        {"start = window", {"--fullscreen", "--scale", "3"}, false, 3, true},  // the window's size for Alt+Enter
+        {"autopause = true", {"--no-autopause"}, false, 0, false},
+        {"autopause = false", {}, false, 0, false},
+        {"", {}, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -291,6 +303,7 @@ TEST(PortSettings, CommandLineWinsOverTheFile) {
         tublo::win32::apply_command_line(options, &s);
         EXPECT_EQ(s.windowed, c.windowed);
         EXPECT_EQ(s.window_scale, c.scale);
+        EXPECT_EQ(s.autopause, c.autopause);
     }
 }
 
