@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the real game costs on a machine without a GPU (Mesa's software GL, as under Xvfb, in
 # virtual machines and remote desktops): for the picture path the game chooses itself, and
-# for the ones the environment can force, the start-up time (from the program's start to
+# for the ones the environment can force, each in the default scale mode (fit: on 1024x768
+# the sharp filter) and in whole multiples, the start-up time (from the program's start to
 # its title on the screen), the CPU it takes in play (all its threads, in % of one core,
 # over SECONDS) and the memory it holds (peak resident set).
 #   bench/desktop/run.sh [BUILD_DIR] [SECONDS]     SCREEN=WxHxD sets the display (1024x768x24)
@@ -50,12 +51,15 @@ INSIDE
 chmod +x "$work/measure.sh"
 
 echo "== the real game on Xvfb ${SCREEN:-1024x768x24}, Mesa's software GL; CPU over $seconds s of play"
-run() {  # LABEL ENV...
+run() {  # LABEL DESKTOP_SETTINGS ENV...
     local label=$1
-    shift
-    env "$@" TUBLO_DEBUG=1 TUBLO_X_SCREEN="${SCREEN:-1024x768x24}" "$root/tests/support/virtual_display.sh" \
+    printf '%b' "$2" >"$work/data/tublo-desktop.ini"
+    shift 2
+    env "$@" TUBLO_DEBUG=1 XDG_CONFIG_HOME="$work/config" TUBLO_X_SCREEN="${SCREEN:-1024x768x24}" "$root/tests/support/virtual_display.sh" \
         "$work/measure.sh" "$build/game/tublo" "$work/data" "$seconds" "$label"
 }
-run "chosen by the game"
-run "SDL_RENDER_DRIVER=opengl" SDL_RENDER_DRIVER=opengl
-run "software, framebuffer not on GL" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+run "chosen by the game" ""
+run "chosen, scaling = integer" "scaling = integer\n"
+run "SDL_RENDER_DRIVER=opengl" "" SDL_RENDER_DRIVER=opengl
+run "opengl, scaling = integer" "scaling = integer\n" SDL_RENDER_DRIVER=opengl
+run "software, framebuffer not on GL" "" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0

@@ -37,6 +37,37 @@ SDL_Texture* enlarged_frame(int ux, int uy) {
     return state.enlarged;
 }
 
+// The software renderer's sharp picture at the placement's size: the frame read from its
+// texture (a software texture's lock hands out its own memory, which holds the frame as last
+// drawn) and filtered in one pass into a streaming texture of the same format (the filter
+// treats red and blue alike). Null where either texture cannot be had.
+SDL_Texture* sharpened_frame(const Placement& p) {
+    if (!state.sharpened || state.sharpened_w != p.w || state.sharpened_h != p.h) {
+        if (state.sharpened) SDL_DestroyTexture(state.sharpened);
+        Uint32 format = SDL_PIXELFORMAT_RGB888;
+        SDL_QueryTexture(state.texture, &format, nullptr, nullptr, nullptr);
+        state.sharpened = SDL_CreateTexture(state.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
+        state.sharpened_w = p.w;
+        state.sharpened_h = p.h;
+        if (!state.sharpened) return nullptr;
+    }
+    state.sharp.resize(p.w, p.h, p.upscale_x, p.upscale_y);
+    void* frame = nullptr;
+    void* out = nullptr;
+    int frame_pitch = 0, out_pitch = 0;
+    if (SDL_LockTexture(state.texture, nullptr, &frame, &frame_pitch) != 0) return nullptr;
+    if (SDL_LockTexture(state.sharpened, nullptr, &out, &out_pitch) != 0) {
+        SDL_UnlockTexture(state.texture);
+        return nullptr;
+    }
+    state.sharp.scale(static_cast<const uint32_t*>(frame), frame_pitch, static_cast<uint32_t*>(out),
+                      out_pitch);
+    SDL_UnlockTexture(state.sharpened);
+    SDL_UnlockTexture(state.texture);
+    SDL_SetTextureScaleMode(state.sharpened, SDL_ScaleModeNearest);
+    return state.sharpened;
+}
+
 }  // namespace
 
 // Only the borders are filled, not the whole output: a renderer's back buffer holds
@@ -48,8 +79,11 @@ SDL_Rect draw_frame(int w, int h) {
     const SDL_Rect target = {p.x, p.y, p.w, p.h};
     // Enlarged first (drawing into the target texture), so the window is drawn in one go.
     SDL_Texture* source = state.texture;
-    if (p.smooth && (p.upscale_x > 1 || p.upscale_y > 1))
+    if (p.smooth && state.software_renderer) {
+        if (SDL_Texture* sharpened = sharpened_frame(p)) source = sharpened;
+    } else if (p.smooth && (p.upscale_x > 1 || p.upscale_y > 1)) {
         if (SDL_Texture* enlarged = enlarged_frame(p.upscale_x, p.upscale_y)) source = enlarged;
+    }
     if (source == state.texture)
         SDL_SetTextureScaleMode(state.texture, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const bool borders_kept = state.keeps_output && state.borders_w == w && state.borders_h == h;

@@ -12,6 +12,7 @@
 #include "host.h"
 #include "sdl_pacing.h"
 #include "sdl_scale.h"
+#include "sdl_sharp.h"
 
 namespace sdl_host {
 
@@ -25,6 +26,9 @@ struct State {
     SDL_Texture* texture;
     SDL_Texture* enlarged;       // the sharp filter's frame, enlarged by whole pixels (or none)
     int enlarged_x, enlarged_y;  // its factors
+    SDL_Texture* sharpened;      // the software renderer's: the picture at its size (or none)
+    int sharpened_w, sharpened_h;
+    SharpScaler sharp;  // and the filter that makes it
     host::ScaleMode scale_mode;  // how the picture fills the output
     bool swap_red_blue;          // the texture is BGR888: red and blue are swapped before an upload
     bool frame_locked;           // the texture is locked for the layer to draw the next frame into
@@ -35,6 +39,7 @@ struct State {
     double last_shown_ms;             // now_ms() when the last frame was shown
     VsyncCheck vsync;                 // whether the renderer's vsync waits for the refresh
     bool keeps_output;                // the renderer's output keeps what was drawn between presents
+    bool software_renderer;           // SDL's software renderer: the sharp filter is done on the CPU
     int borders_w, borders_h;         // output size the borders were last drawn at (0: draw them)
     bool fullscreen;
     bool start_windowed;  // the player asked for a window
@@ -91,8 +96,9 @@ void swap_red_blue(const uint32_t* in, std::ptrdiff_t in_pitch, uint32_t* out, s
 bool unlock_frame();
 // Draws the frame texture into the w x h output where the scale mode puts it
 // (sdl_scale.h), black around it, and returns that rectangle. A size that is no whole
-// multiple goes through the sharp filter: the frame enlarged by whole pixels into a target
-// texture (made again only when the factors change), then smoothed down into place. The
+// multiple goes through the sharp filter: on a GPU's renderer the frame enlarged by whole
+// pixels into a target texture (made again only when the factors change), then smoothed down
+// into place; on the software renderer in one pass on the CPU (sdl_sharp.h). The
 // borders are drawn each frame, except where the renderer keeps its output (the software
 // one draws into the window's surface): there only after a size change or a window event.
 SDL_Rect draw_frame(int w, int h);
@@ -107,6 +113,11 @@ void show_texture();
 bool choose_renderer();
 // Whether a GL_RENDERER string names Mesa's (or another) software rasteriser.
 bool software_gl(const char* gl_renderer);
+// Whether choose_renderer will ask GL what it is (the machine has a GPU's device node and the
+// environment names no renderer): the window is then made with GL from the start.
+bool gl_worth_asking();
+// Where the GPU device nodes are looked for: /dev, or a folder of a test's own.
+void set_device_folder(const char* folder);
 
 // The game's clock (sdl_window.cpp), started on first use.
 host_shared::FrameClock& frame_clock();

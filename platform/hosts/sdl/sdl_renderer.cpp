@@ -1,11 +1,18 @@
 // Which of SDL's renderers draws the sdl host's picture. Where the machine's GL is a software
 // rasteriser (Mesa's llvmpipe, softpipe or swrast: virtual machines, remote desktops, old
 // laptops), GL costs far more than SDL's own software renderer writing straight into the
-// window's memory (XShm on X11): 1.5 cores against a quarter of one for the same frames. So
-// a GL context is made on the window for a moment and asked its renderer's name; a GPU keeps
-// the accelerated renderer. SDL_RENDER_DRIVER in the environment skips the question, and
-// SDL_FRAMEBUFFER_ACCELERATION there wins over the hint set here.
+// window's memory (XShm on X11): 1.5 cores against a quarter of one for the same frames.
+// Without a GPU's device node (a DRM render node, NVIDIA's device) GL can only be software,
+// and that is the software renderer without asking GL anything (asking loads Mesa and LLVM
+// for the rest of the run, some 60 MB). With one, a GL context is made on the window for a
+// moment and asked its renderer's name; a GPU keeps the accelerated renderer.
+// SDL_RENDER_DRIVER in the environment skips all this, and SDL_FRAMEBUFFER_ACCELERATION
+// there wins over the hint set here.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -13,6 +20,26 @@
 
 namespace sdl_host {
 namespace {
+
+std::string g_devices = "/dev";
+
+bool forced_by_environment() {
+    const char* forced = SDL_getenv("SDL_RENDER_DRIVER");
+    return forced && *forced;
+}
+
+// A DRM render node (dri/renderD128...) or NVIDIA's device under the devices folder.
+bool gpu_device_present() {
+    struct stat st;
+    if (stat((g_devices + "/nvidia0").c_str(), &st) == 0) return true;
+    DIR* dri = opendir((g_devices + "/dri").c_str());
+    if (!dri) return false;
+    bool found = false;
+    while (const dirent* e = readdir(dri))
+        if (std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+    closedir(dri);
+    return found;
+}
 
 // The GL_RENDERER string of a context made on the window and let go at once; empty when the
 // window has no GL or no context can be made.
@@ -30,10 +57,8 @@ std::string gl_renderer_name() {
     return result;
 }
 
-void say_choice(const char* renderer, const std::string& gl) {
-    std::string line = std::string("Tublo: picture: ") + renderer;
-    if (!gl.empty()) line += " (GL: " + gl + ")";
-    host::debug_output((line + "\n").c_str());
+void say_choice(const char* renderer, const std::string& why) {
+    host::debug_output((std::string("Tublo: picture: ") + renderer + " (" + why + ")\n").c_str());
 }
 
 }  // namespace
@@ -50,12 +75,21 @@ bool software_gl(const char* gl_renderer) {
     return false;
 }
 
+void set_device_folder(const char* folder) { g_devices = folder ? folder : "/dev"; }
+
+bool gl_worth_asking() { return !forced_by_environment() && gpu_device_present(); }
+
 bool choose_renderer() {
-    const char* forced = SDL_getenv("SDL_RENDER_DRIVER");
-    std::string gl;
-    if (!forced || !*forced) {
-        gl = gl_renderer_name();
-        if (!gl.empty() && software_gl(gl.c_str())) {
+    std::string why = "named by SDL_RENDER_DRIVER";
+    if (!forced_by_environment()) {
+        bool software = true;
+        why = "no GPU device";
+        if (gl_worth_asking()) {
+            const std::string gl = gl_renderer_name();
+            software = gl.empty() || software_gl(gl.c_str());
+            why = gl.empty() ? "no GL" : "GL: " + gl;
+        }
+        if (software) {
             // The window's memory itself, not a GL texture standing for it.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
@@ -67,7 +101,7 @@ bool choose_renderer() {
     if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
     if (!state.renderer) return false;
     SDL_RendererInfo info;
-    say_choice(SDL_GetRendererInfo(state.renderer, &info) == 0 && info.name ? info.name : "?", gl);
+    say_choice(SDL_GetRendererInfo(state.renderer, &info) == 0 && info.name ? info.name : "?", why);
     return true;
 }
 

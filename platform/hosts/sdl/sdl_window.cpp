@@ -33,18 +33,21 @@ bool create_renderer() {
     SDL_RendererInfo info;
     const bool known = SDL_GetRendererInfo(state.renderer, &info) == 0;
     state.vsync.start(known && (info.flags & SDL_RENDERER_PRESENTVSYNC), display_refresh_hz());
-    state.keeps_output = known && info.name && SDL_strcmp(info.name, "software") == 0;
+    state.software_renderer = known && info.name && SDL_strcmp(info.name, "software") == 0;
+    state.keeps_output = state.software_renderer;  // it draws into the window's own memory
     state.borders_w = state.borders_h = 0;
     state.enlarged = nullptr;
+    state.sharpened = nullptr;
     state.last_shown_ms = 0;  // its texture holds no frame yet
     frame_clock().hold();     // and its first frame counts one slot
     return create_frame_texture();
 }
 
-// The window: with GL from the start where the video driver has it, so the renderer
-// choice can ask GL what it is without SDL making the window again for a GL renderer.
+// The window: with GL from the start where the renderer choice will ask GL what it is, so
+// SDL need not make the window again for a GL renderer.
 SDL_Window* make_window(const char* title, int x, int y, int w, int h, Uint32 flags) {
-    if (SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return window;
+    if (gl_worth_asking())
+        if (SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return window;
     return SDL_CreateWindow(title, x, y, w, h, flags);
 }
 
@@ -246,10 +249,12 @@ void set_controls(const Controls& controls) {
 void destroy_window() {
     sdl_host::unlock_frame();
     if (state.enlarged) SDL_DestroyTexture(state.enlarged);
+    if (state.sharpened) SDL_DestroyTexture(state.sharpened);
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
     state.enlarged = nullptr;
+    state.sharpened = nullptr;
     state.texture = nullptr;
     state.renderer = nullptr;
     state.window = nullptr;

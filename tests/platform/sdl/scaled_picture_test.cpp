@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "host.h"
+#include "hosts/sdl/sdl_host.h"
 #include "sdl_scale.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -149,13 +151,31 @@ protected:
     }
 };
 
+// The renderer the host chose: on a virtual X display (Mesa's software GL), the software
+// one, without asking GL where no GPU device is there (no GL window, so no Mesa loaded), and
+// after asking it where one seems to be (a render node in a device folder of the test's own).
 TEST_F(ScaledPicture, RendererIsTheOneChosen) {
-    open(host::ScaleMode::kFit);
-    SDL_RendererInfo info;
-    ASSERT_EQ(SDL_GetRendererInfo(the_renderer(), &info), 0);
     const char* expected = std::getenv("TUBLO_EXPECT_RENDERER");
     ASSERT_NE(expected, nullptr) << "ctest names the renderer the host must choose here";
-    EXPECT_STREQ(info.name, expected);
+    const bool asks = std::getenv("TUBLO_EXPECT_GL_ASKED") != nullptr;
+    tublo_test::TempFolder devices;
+    devices.write("dri/renderD128", "");
+    for (bool gpu_device : {false, true}) {
+        SCOPED_TRACE(gpu_device ? "a render node" : "no GPU device");
+        sdl_host::set_device_folder(gpu_device ? devices.path().c_str() : "/nonexistent");
+        open(host::ScaleMode::kFit);
+        SDL_RendererInfo info;
+        ASSERT_EQ(SDL_GetRendererInfo(the_renderer(), &info), 0);
+        EXPECT_STREQ(info.name, expected);
+        // A GL renderer needs a GL window; the software one has one only where GL was asked.
+        const bool gl_window = (SDL_GetWindowFlags(the_window()) & SDL_WINDOW_OPENGL) != 0;
+        if (std::string(expected) == "software") {
+            EXPECT_EQ(gl_window, asks && gpu_device) << "a GL window is made only to ask GL";
+        }
+        host::destroy_window();
+    }
+    sdl_host::set_device_folder(nullptr);
+    open(host::ScaleMode::kFit);
     // Chosen over a software GL, it draws into the window's own memory, not a GL texture.
     if (const char* hint = std::getenv("TUBLO_EXPECT_FRAMEBUFFER_ACCELERATION")) {
         EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), hint);
