@@ -5,7 +5,8 @@
 # the sharp filter) and in whole multiples, the start-up time (from the program's start to
 # its title on the screen), the CPU it takes in play (all its threads, in % of one core,
 # over SECONDS) and the memory it holds (peak resident set).
-#   bench/desktop/run.sh [BUILD_DIR] [SECONDS]     SCREEN=WxHxD sets the display (1024x768x24)
+#   bench/desktop/run.sh [BUILD_DIR] [SECONDS]     SCREEN=WxHxD sets the display (1024x768x24),
+#                                                  REPEAT=N the runs of each (3; the median is shown)
 # Needs Xvfb, xauth, mcookie, xdotool and ImageMagick (import, identify).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -45,18 +46,26 @@ rss=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
 renderer=$(sed -n 's/^Tublo: picture: //p' "$data/../game.log" | head -n 1)
 kill "$pid"
 wait "$pid" 2>/dev/null
-printf '%-34s start-up %5d ms   CPU in play %4d %% of a core   peak memory %4d MB   %s\n' "$label" \
-    $(((shown - start) / 1000000)) $(((after - before) * 100 / hz / seconds)) $((rss / 1024)) "$renderer"
+echo "$(((shown - start) / 1000000)) $(((after - before) * 100 / hz / seconds)) $((rss / 1024)) $renderer"
 INSIDE
 chmod +x "$work/measure.sh"
 
-echo "== the real game on Xvfb ${SCREEN:-1024x768x24}, Mesa's software GL; CPU over $seconds s of play"
+echo "== the real game on Xvfb ${SCREEN:-1024x768x24}, Mesa's software GL; CPU over $seconds s of play;" \
+    "the median of ${REPEAT:-3} runs"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 run() {  # LABEL DESKTOP_SETTINGS ENV...
-    local label=$1
+    local label=$1 runs=()
     printf '%b' "$2" >"$work/data/tublo-desktop.ini"
     shift 2
-    env "$@" TUBLO_DEBUG=1 XDG_CONFIG_HOME="$work/config" TUBLO_X_SCREEN="${SCREEN:-1024x768x24}" "$root/tests/support/virtual_display.sh" \
-        "$work/measure.sh" "$build/game/tublo" "$work/data" "$seconds" "$label"
+    for _ in $(seq "${REPEAT:-3}"); do
+        runs+=("$(env "$@" TUBLO_DEBUG=1 XDG_CONFIG_HOME="$work/config" TUBLO_X_SCREEN="${SCREEN:-1024x768x24}" \
+            "$root/tests/support/virtual_display.sh" "$work/measure.sh" "$build/game/tublo" "$work/data" \
+            "$seconds" "$label" | tail -n 1)")
+    done
+    local field
+    field() { printf '%s\n' "${runs[@]}" | awk -v f="$1" '{ print $f }' | median; }
+    printf '%-34s start-up %5d ms   CPU in play %4d %% of a core   peak memory %4d MB   %s\n' "$label" \
+        "$(field 1)" "$(field 2)" "$(field 3)" "$(printf '%s\n' "${runs[0]}" | cut -d' ' -f4-)"
 }
 run "chosen by the game" ""
 run "chosen, scaling = integer" "scaling = integer\n"
