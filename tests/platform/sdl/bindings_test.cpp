@@ -11,6 +11,7 @@
 
 #include "host.h"
 #include "hosts/sdl/sdl_host.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -111,15 +112,7 @@ TEST_F(Bindings, TheHostsOwnActionsFollowTheirKeys) {
 }
 
 TEST_F(Bindings, PadInputsPressWhatTheyAreBoundTo) {
-    SDL_VirtualJoystickDesc desc = {};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "Test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = sdl_test::attach_virtual_pad();
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr);

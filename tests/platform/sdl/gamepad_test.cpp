@@ -11,6 +11,7 @@
 
 #include "host.h"
 #include "hosts/sdl/sdl_host.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -33,15 +34,7 @@ protected:
 
     // A virtual controller whose buttons and axes are SDL's game-controller ones in order.
     int attach() {
-        SDL_VirtualJoystickDesc desc = {};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-        desc.name = "Test pad";
-        int index = SDL_JoystickAttachVirtualEx(&desc);
+        int index = sdl_test::attach_virtual_pad();
         EXPECT_GE(index, 0) << SDL_GetError();
         if (index < 0) return index;
         joystick_ = SDL_JoystickOpen(index);  // our handle to set its values through
