@@ -35,7 +35,8 @@ bool g_weapon_pressed;  // a shoulder went down since the last read: counts as h
 // together with another one into a pair some action is bound to (Back with Start makes
 // ESC), the toggle is taken back so that the pair's action is all the game sees.
 PadInput g_pause_input = PadInput::kNone;
-// Pad inputs pressed during this pump: a tap shorter than a frame still counts once.
+// Pad inputs pressed during this pump (on any pad): a tap shorter than a frame still counts
+// once.
 bool g_tapped[static_cast<int>(PadInput::kCount)];
 // The weapon steps' and the pause's inputs as last read, so each press acts once.
 bool g_was_held[host::kActions][host::kMaxBindings];
