@@ -23,8 +23,8 @@ struct RunOptions {
     std::string trace_path;         // "" writes no trace
     std::vector<std::pair<std::string, int>> failures;  // operation, nth call
     int level = -1;  // 0 to 9: the game starts at that level of levels.dat, as tublo --level does
-    std::string name = "script";                        // the script as messages name it
-    std::string record_path;  // "" records nothing; else the run is recorded as a demo
+    std::string name = "script";  // the script as messages name it
+    std::string record_path;      // "" records nothing; else the run is recorded as a demo
     uint32_t digest_every = tublo::demo::kDefaultDigestEvery;  // the recording's digest lines
 };
 
