@@ -16,9 +16,12 @@
   // The switch, beside the full-screen button; and the link the recording is offered by.
   const style = document.createElement("style");
   style.textContent =
-    "#record { position: absolute; left: 6px; bottom: 6px; opacity: 0.5; background: #222; color: #ddd;" +
-    " border: 1px solid #555; border-radius: 4px; padding: 4px 8px; cursor: pointer; }" +
-    " #record:hover, #record[aria-pressed=true] { opacity: 1; } #record[aria-pressed=true] { color: #f66; }" +
+    "#record { position: absolute; left: 6px; bottom: 6px; width: 28px; height: 28px; padding: 0;" +
+    " opacity: 0.5; background: #222; border: 1px solid #555; border-radius: 4px; cursor: pointer; }" +
+    " #record::after { content: ''; display: block; margin: auto; width: 12px; height: 12px;" +
+    " border-radius: 50%; border: 2px solid #ddd; box-sizing: border-box; }" +
+    " #record:hover, #record[aria-pressed=true] { opacity: 1; }" +
+    " #record[aria-pressed=true]::after { background: #e33; border-color: #e33; }" +
     " #screen:fullscreen #record, #pad:not([hidden]) ~ #record { display: none; }" +
     " #ended a { color: #9cf; margin-left: 1em; }";
   document.head.appendChild(style);
@@ -29,10 +32,24 @@
   const recording = query.get("record") === "1" && !query.get("demo");
   function showSwitch(on) {
     button.setAttribute("aria-pressed", on ? "true" : "false");
-    button.textContent = on ? "\u25cf Recording" : "\u25cb Record";
-    button.title = on ? "Stop: the game ends and its demo is offered" : "Record a demo: the game starts again, recorded";
+    button.title = on ? "Recording: click to stop (the game ends and its demo is offered)"
+                      : "Record a demo (the game starts again, recorded)";
+    button.setAttribute("aria-label", on ? "Stop recording" : "Record a demo");
   }
   showSwitch(recording);
+
+  // In the bottom-left corner where the window leaves room beside or below the picture, as
+  // the full-screen button stands in the other; never over the picture (?record=1 asks too).
+  function place() {
+    const picture = document.getElementById("canvas").getBoundingClientRect();
+    const box = document.getElementById("screen");
+    button.hidden = false;
+    const gap = 6, w = button.offsetWidth, h = button.offsetHeight;
+    button.hidden = picture.left < w + 2 * gap && box.clientHeight - picture.bottom < h + 2 * gap;
+  }
+  window.addEventListener("resize", place);
+  document.addEventListener("fullscreenchange", place);
+  place();
 
   // Off: a new game, recorded from its start (a demo holds a whole session). On: the game
   // ends, and the recording with it.

@@ -108,8 +108,9 @@ PAD_A, PAD_X, PAD_BACK, PAD_START = 0, 2, 8, 9
 LAYOUT = """
 const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
 const shown = (e) => e.offsetParent !== null && getComputedStyle(e).display !== "none";
-const button = document.getElementById("fullscreen");
+const button = document.getElementById("fullscreen"), record = document.getElementById("record");
 return { canvas: box(document.getElementById("canvas")), button: shown(button) ? box(button) : null,
+         record: shown(record) ? box(record) : null,
          keys: shown(document.getElementById("pad"))
              ? Object.fromEntries([...document.querySelectorAll(".pad-key")].map((k) => [k.dataset.key, box(k)])) : {},
          width: innerWidth, height: innerHeight };
@@ -491,7 +492,7 @@ class BrowserTest(unittest.TestCase):
 
     def test_a_demo_recorded_in_the_browser_plays_as_recorded_on_the_desktop(self):
         self.open_driven("?levels=test/ruler.dat&record=1")
-        self.assertEqual(self.driver.find_element(By.ID, "record").text, "\u25cf Recording")
+        self.assertEqual(self.driver.find_element(By.ID, "record").get_attribute("aria-pressed"), "true")
         self.start_walking()
         self.refresh(60)
         # A pause, a lost focus and a hidden tab while it records: time nobody saw, not counted.
@@ -828,7 +829,12 @@ class BrowserTest(unittest.TestCase):
             picture, button = layout["canvas"], layout["button"]
             if (width, height) == (1000, 657) or touch:
                 self.assertIsNotNone(button, "%s: no full-screen button though there is room beside the picture" % where)
-            boxes = dict(layout["keys"], fullscreen=button) if button else layout["keys"]
+            if (width, height) == (1000, 657):
+                self.assertIsNotNone(layout["record"], "%s: no record switch though there is room" % where)
+            boxes = dict(layout["keys"])
+            for name in ("button", "record"):
+                if layout[name]:
+                    boxes["fullscreen" if name == "button" else name] = layout[name]
             self.assertEqual(bool(layout["keys"]), touch, where)
             for name, box in boxes.items():
                 self.assertFalse(overlap(box, picture), "%s: %s %s covers the picture %s" % (where, name, box, picture))
