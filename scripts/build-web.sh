@@ -58,8 +58,9 @@ for size in 16 32 64 128 256; do
 done
 
 # Everything the desktop game links, with the web host; libsndfile and FluidSynth are
-# replaced by the web's own (platform/hosts/web/shim).
-sources=("$obj/resource_table.cpp")
+# replaced by the web's own (platform/hosts/web/shim). The world's digest for demos comes
+# from the replay runner's world state, as on the desktop.
+sources=("$obj/resource_table.cpp" "$root/tools/replay/world_state.cpp")
 while IFS= read -r f; do sources+=("$f"); done < <(
   find "$root/game" "$root/platform/src" "$root/platform/hosts/shared" "$web" -name '*.cpp' | sort)
 # The version, as the desktop build has it from CMake's project().
@@ -67,7 +68,7 @@ version=$(sed -n 's/^project(tublo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists
 [ -n "$version" ] || { echo "build-web.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror -DTUBLO_VERSION=\"$version\"
        -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src"
-       -I"$root/platform/hosts/shared")
+       -I"$root/platform/hosts/shared" -I"$root/game")
 objects=()
 todo=()
 for s in "${sources[@]}"; do
@@ -103,6 +104,7 @@ done
 em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency \
   -Wl,--wrap=fopen --pre-js "$web/page.js" --pre-js "$web/layout.js" --pre-js "$web/touch.js" \
   --pre-js "$web/gamepad.js" "${data[@]}"
 cp "$root/data/tublo.wav" "$out/tublo.wav"
@@ -120,7 +122,7 @@ cp "$soundfont" "$out/midi/TimGM6mb.sf2"
 cp /usr/share/doc/timgm6mb-soundfont/copyright "$out/midi/TimGM6mb.copyright"
 
 # The page, with the sizes of what its loading bar counts written into loading.js.
-cp "$web/tublo.html" "$web/offline.js" "$web/tublo.webmanifest" "$out/"
+cp "$web/tublo.html" "$web/offline.js" "$web/demo.js" "$web/tublo.webmanifest" "$out/"
 sizes="\"tublo.wasm\": $(stat -c %s "$out/tublo.wasm"), \"tublo.data\": $(stat -c %s "$out/tublo.data")"
 sed "s|{/\* sizes \*/}|{$sizes}|" "$web/loading.js" >"$out/loading.js"
 grep -q '"tublo.wasm": [0-9]' "$out/loading.js" || { echo "build-web.sh: no sizes written into loading.js" >&2; exit 1; }
@@ -146,7 +148,7 @@ grep -q "^const kVersion = \"$offline\"" "$out/sw.js" && grep -q '^const kFiles 
 
 size() { printf '%-24s %9d bytes  %9d gzipped\n' "$1" "$(stat -c %s "$out/$1")" "$(gzip -9c "$out/$1" | wc -c)"; }
 echo "Tublo for the browser in $out:"
-code=(loading.js offline.js sw.js tublo.js tublo.wasm)
+code=(loading.js offline.js demo.js sw.js tublo.js tublo.wasm)
 for f in tublo.html "${code[@]}" tublo.data tublo.wav midi/libfluidsynth.js midi/js-synthesizer.min.js midi/TimGM6mb.sf2; do
   size "$f"
 done

@@ -13,7 +13,7 @@ seconds=${1:-180}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(level levelfile settings desktop bmp ico wav soundpack cd mci midi rc aud webwav)
+all_targets=(level levelfile settings desktop bmp ico wav soundpack cd mci midi rc aud webwav demo)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -36,6 +36,7 @@ seeds_for() {
     soundpack | aud) echo "$root/data/tublo.aud" ;;
     midi) echo "$root/data/TUBLO.MID" ;;
     rc) echo "$root/resources/tublo.rc" "$fixtures/fixture.rc" ;;
+    demo) echo "$root/tests/tools/replay/playthrough.demo" "$root/tests/tools/replay/playthrough.txt" ;;
   esac
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio/mixer.h"
 #include "ddraw/display.h"
+#include "demo.h"
 #include "files/files.h"
 #include "files/resolve.h"
 #include "files/views.h"
@@ -14,6 +15,7 @@
 namespace tublo {
 
 void reset_layer() {
+    demo::reset();
     mci::close_every_device();
     mixer::reset();
     ddraw::reset_display();

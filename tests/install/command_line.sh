@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The real tublo program's answers to --version, --help, --print-settings and bad command
-# lines: what it prints where, and its exit code; and the player's desktop settings file read
-# before anything else, a bad line said first on stderr. No display is given, so a game that started anyway
-# would say it cannot open a window, which the exact stderr checks would catch.
+# The real tublo program's answers to --version, --help, --print-settings, bad command lines
+# and demo files it cannot use: what it prints where, and its exit code; and the player's
+# desktop settings file read before anything else, a bad line said first on stderr. No
+# display is given, so a game that started anyway would say it cannot open a window, which
+# the exact stderr checks would catch.
 #   command_line.sh TUBLO_PROGRAM VERSION
 set -u
 exe=$1
@@ -26,8 +27,9 @@ expect() {
         failures=$((failures + 1))
         return
     fi
-    # A refusal prints the usage after its reason; an answer prints nothing on stderr.
-    if [ "$code" -eq 2 ] && ! sed -n 2p "$out/stderr" | grep -q '^usage: tublo '; then
+    # A refusal prints the usage after its reason; an answer prints nothing on stderr. A demo
+    # file that cannot be used is said in one line, without the usage.
+    if [ "$code" -eq 2 ] && [ -z "${demo_file:-}" ] && ! sed -n 2p "$out/stderr" | grep -q '^usage: tublo '; then
         echo "FAIL: tublo $*: no usage after the reason"
         failures=$((failures + 1))
     fi
@@ -54,6 +56,21 @@ expect 2 "" "tublo: --levels: 'nowhere.dat' is not a file" --levels nowhere.dat
 expect 2 "" "tublo: --level 1: levels.dat: the game plays its levels 0 to 0 only (one for each '!' in it)" \
     --data "$out/game" --level 1
 expect 2 "" "tublo: --level 0: game/levels.dat: the game finds no level 0 in it" --levels game/levels.dat --level 0
+
+expect 2 "" "tublo: --record and --playdemo cannot both be given" --record a.txt --playdemo b.txt
+expect 2 "" "tublo: --every needs --record" --every 60
+expect 2 "" "tublo: --every: '1e3' is not a whole number of frames from 0 to 1000000" --record a.txt --every 1e3
+expect 2 "" "tublo: --playdemo needs a file name" --playdemo=
+
+# Demo files it cannot use: refused before any window opens, the line named.
+demo_file=1
+printf 'frames 2\npress SPACE\njump\n' >"$out/bad.txt"
+expect 2 "" "tublo: $out/bad.txt: line 3: unknown command 'jump'" --playdemo "$out/bad.txt"
+printf 'frames 2\nfr\001mes 3\n' >"$out/junk.txt"
+expect 2 "" "tublo: $out/junk.txt: line 2: unknown command 'fr\\x01mes'" --playdemo "$out/junk.txt"
+expect 2 "" "tublo: cannot read /nonexistent/demo.txt: No such file or directory" --playdemo /nonexistent/demo.txt
+expect 2 "" "tublo: cannot read /dev/zero: not a regular file" --playdemo /dev/zero
+expect 2 "" "tublo: cannot write /nonexistent/demo.txt: No such file or directory" --record /nonexistent/demo.txt
 
 # The printed file holds every setting, each once.
 (cd "$out" && "$exe" --print-settings >"$out/printed")

@@ -1,7 +1,10 @@
 // tublo-replay: runs the game on the headless host, driven by a script of key presses,
 // frames and clock changes, and writes what it was asked to see: world state, frames,
-// audio and a trace of every event a user could see or hear.
-// Usage: tublo-replay [--dir DIR] [--level N] [--trace FILE] [--fail OP[:N]]... SCRIPT
+// audio and a trace of every event a user could see or hear. A demo is such a script: its
+// digests of the world are checked as they come (exit 1 at the first that differs), and any
+// run can be recorded as a demo.
+// Usage: tublo-replay [--dir DIR] [--level N] [--trace FILE] [--fail OP[:N]]...
+//                     [--record FILE [--every N]] SCRIPT
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
 #include "layer.h"
 #include "runner.h"
 
@@ -18,19 +22,34 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tublo-replay [--dir DIR] [--level N] [--trace FILE] [--fail OP[:N]]... SCRIPT\n");
+                 "usage: tublo-replay [--dir DIR] [--level N] [--trace FILE] [--fail OP[:N]]... "
+                 "[--record FILE [--every N]] SCRIPT\n");
     return 2;
+}
+
+// A whole number of frames from 0 to 1000000, in decimal digits only.
+bool parse_every(const std::string& text, uint32_t& every) {
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long n = std::strtol(text.c_str(), nullptr, 10);
+    if (n > 1000000) return false;
+    every = static_cast<uint32_t>(n);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir, trace_path, script_path;
+    std::string dir, trace_path, script_path, record_path;
+    uint32_t every = tublo::demo::kDefaultDigestEvery;
+    bool every_given = false;
     std::vector<std::pair<std::string, int>> failures;
     int level = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--dir" || arg == "--trace" || arg == "--fail" || arg == "--level") && i + 1 < argc) {
+        if ((arg == "--dir" || arg == "--trace" || arg == "--fail" || arg == "--level" || arg == "--record" ||
+             arg == "--every") &&
+            i + 1 < argc) {
             std::string value = argv[++i];
             if (arg == "--dir") {
                 dir = value;
@@ -43,6 +62,15 @@ int main(int argc, char** argv) {
                 level = value[0] - '0';
             } else if (arg == "--trace") {
                 trace_path = value;
+            } else if (arg == "--record") {
+                record_path = value;
+            } else if (arg == "--every") {
+                if (!parse_every(value, every)) {
+                    std::fprintf(stderr,
+                                 "tublo-replay: --every needs a whole number of frames (0 to 1000000)\n");
+                    return 2;
+                }
+                every_given = true;
             } else {
                 std::string op = value;
                 int nth = 1;
@@ -71,6 +99,12 @@ int main(int argc, char** argv) {
         }
     }
     if (script_path.empty()) return usage();
+    if (every_given && record_path.empty()) {
+        std::fprintf(
+            stderr,
+            "tublo-replay: --every says how often a recording digests the world: it needs --record\n");
+        return 2;
+    }
 
     std::string text;
     if (script_path == "-") {
@@ -98,5 +132,8 @@ int main(int argc, char** argv) {
     options.trace_path = trace_path;
     options.failures = failures;
     options.level = level;
+    options.name = script_path == "-" ? "standard input" : script_path;
+    options.record_path = record_path;
+    options.digest_every = every;
     return replay::run(std::move(options));
 }

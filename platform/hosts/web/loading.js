@@ -1,8 +1,8 @@
 // The page's start, before the game's code: fetches tublo.wasm and tublo.data with a bar
 // showing their bytes of the total, and tublo.js beside them, then starts the game
-// (createTublo) as soon as all three are in. Whatever fails (a fetch, the compile, the
-// start) is said in the page with "reload to try again"; a page opened as a file says it
-// must be served, and how. Sizes are the build's (scripts/build-web.sh writes them below).
+// (createTublo, through demo.js) as soon as all three are in. Whatever fails (a fetch, the
+// compile, the start) is said in the page with "reload to try again"; a page opened as a
+// file says it must be served, and how. Sizes are the build's (scripts/build-web.sh writes them below).
 (function () {
   const kSizes = {/* sizes */}; // the raw bytes of tublo.wasm and tublo.data
   const loading = document.getElementById("loading");
@@ -107,7 +107,7 @@
   Promise.all([wasm, data, loadScript("tublo.js")]).then(([wasmBytes, dataBytes]) => {
     text.textContent = "Starting…";
     let started = false;
-    createTublo({
+    const options = {
       canvas: document.getElementById("canvas"),
       wasmBinary: wasmBytes,
       getPreloadedPackage: (name) => (name.endsWith("tublo.data") ? dataBytes : null),
@@ -121,6 +121,9 @@
         if (started) fail("The game stopped with an error (" + what + ").", "Tublo stopped");
         else fail("tublo.wasm could not be compiled or started (" + what + ").");
       },
-    }).catch((e) => fail("tublo.wasm could not be compiled or started (" + e.message + ")."));
+    };
+    // demo.js starts it recording or playing a demo when the page asks for one.
+    (window.tubloDemos ? tubloDemos.start(options) : createTublo(options))
+      .catch((e) => fail("tublo.wasm could not be compiled or started (" + e.message + ")."));
   }, (e) => fail(e.message));
 })();

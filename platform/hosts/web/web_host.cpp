@@ -219,7 +219,8 @@ void trace(const char*) {}
 
 // Called by page.js: tublo_web_new_slot at each animation frame while a frame waits for its
 // slot, tublo_web_hold whenever time nobody sees passes (mostly while the game is
-// suspended; the MIDI stand-in calls it inside a frame, after loading the SoundFont).
+// suspended; the MIDI stand-in calls it inside a frame, after loading the SoundFont); by
+// demo.js: tublo_web_close.
 extern "C" {
 
 // True when the animation frame at t_ms (its timestamp) is the one to show the next frame
@@ -231,5 +232,11 @@ EMSCRIPTEN_KEEPALIVE int tublo_web_new_slot(double t_ms, double refresh_ms) {
 // A pause, a hidden tab, a fetch or the page's own work: the next frame shown counts one
 // slot, however long it was.
 EMSCRIPTEN_KEEPALIVE void tublo_web_hold() { state.clock.hold(); }
+
+// The page ends the game, as a window's close button does (demo.js: the record switch
+// turned off, a demo dropped on the page while a game runs).
+EMSCRIPTEN_KEEPALIVE void tublo_web_close() {
+    if (state.window && state.events.close_requested) state.events.close_requested();
+}
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "demo/hooks.h"
 #include "display.h"
 #include "gdi/surface_dc.h"
 #include "host.h"
@@ -248,7 +249,7 @@ void Surface::fill_lost_pattern() {
 HRESULT Surface::Restore() {
     if (injected_failure(tublo::Fault::Restore)) return DDERR_WRONGMODE;
     if (role_ == Role::BackBuffer) return DDERR_IMPLICITLYCREATED;  // restored with its primary
-    if (!host::window_shown() || bpp_ != display_depth()) return DDERR_WRONGMODE;
+    if (!tublo::demo::window_shown() || bpp_ != display_depth()) return DDERR_WRONGMODE;
     // Restoring a primary restores the whole flipping chain.
     for (Surface* s : {this, back_}) {
         if (!s || !s->lost_) continue;
@@ -264,6 +265,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD) {
     if (lpDDSurfaceTargetOverride && lpDDSurfaceTargetOverride != back_) return DDERR_INVALIDPARAMS;
     if (lost_ || back_->lost_) return DDERR_SURFACELOST;
     if (busy() || back_->busy()) return DDERR_SURFACEBUSY;
+    tublo::demo::frame_shown();
     if (bpp_ == 32 && host::shows_pages()) {
         // The back buffer already holds the picture in the host's format: the pages trade
         // places and the host shows the new front one where it lies.

@@ -8,22 +8,26 @@ namespace tublo::win32 {
 
 const char kUsage[] =
     "usage: tublo [--data DIR] [--levels FILE] [--level N] [--window | --fullscreen]\n"
-    "             [--scale N] [--no-autopause] [--print-settings] [--version] [--help]\n"
-    "  --data DIR     read the game's files from DIR\n"
-    "  --levels FILE  play the levels of FILE instead of levels.dat\n"
-    "  --level N      start at level N (0 to 9): the title shows it, SPACE plays it and\n"
-    "                 the levels after it follow\n"
-    "  --window       start in a window (Alt+Enter switches)\n"
-    "  --fullscreen   start full screen (the default)\n"
-    "  --scale N      the window is N times 640x480 (1 to 16); implies --window unless\n"
-    "                 --fullscreen is given\n"
-    "  --no-autopause keep playing when the window loses the focus (P and Pause\n"
-    "                 still pause)\n"
-    "  --print-settings\n"
-    "                 print the desktop settings file (tublo-desktop.ini) with every\n"
-    "                 default, and exit\n"
-    "  --version      print the version and exit\n"
-    "  --help         print this help and exit\n";
+    "             [--scale N] [--no-autopause] [--record FILE [--every N] | --playdemo FILE]\n"
+    "             [--print-settings] [--version] [--help]\n"
+    "  --data DIR       read the game's files from DIR\n"
+    "  --levels FILE    play the levels of FILE instead of levels.dat\n"
+    "  --level N        start at level N (0 to 9): the title shows it, SPACE plays it and\n"
+    "                   the levels after it follow\n"
+    "  --window         start in a window (Alt+Enter switches)\n"
+    "  --fullscreen     start full screen (the default)\n"
+    "  --scale N        the window is N times 640x480 (1 to 16); implies --window unless\n"
+    "                   --fullscreen is given\n"
+    "  --no-autopause   keep playing when the window loses the focus (P and Pause\n"
+    "                   still pause)\n"
+    "  --record FILE    record the game as a demo in FILE, from start-up to exit\n"
+    "  --every N        with --record: a digest of the world every N frames (default 600;\n"
+    "                   0: only at the end), so tublo-replay names where a replay parts\n"
+    "  --playdemo FILE  play the demo in FILE in the window (ESC stops it)\n"
+    "  --print-settings print the desktop settings file (tublo-desktop.ini) with every\n"
+    "                   default, and exit\n"
+    "  --version        print the version and exit\n"
+    "  --help           print this help and exit\n";
 
 namespace {
 
@@ -45,16 +49,16 @@ bool is_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A whole number from 1 to kMaxScale, written in decimal digits only.
-bool parse_scale(const std::string& text, int* scale) {
-    if (text.empty() || text.size() > 2) return false;
+// A whole number from lo to hi, written in decimal digits only (at most seven of them).
+bool parse_whole(const std::string& text, int lo, int hi, int* out) {
+    if (text.empty() || text.size() > 7) return false;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > kMaxScale) return false;
-    *scale = value;
+    if (value < lo || value > hi) return false;
+    *out = value;
     return true;
 }
 
@@ -87,7 +91,8 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        bool takes_value = name == "--data" || name == "--scale" || name == "--levels" || name == "--level";
+        bool takes_value = name == "--data" || name == "--scale" || name == "--levels" || name == "--level" ||
+                           name == "--record" || name == "--playdemo" || name == "--every";
         if (!takes_value && has_value) return error(name + " takes no value");
         if (takes_value && !has_value) {
             if (i + 1 >= argc) return error(name + " needs a value");
@@ -114,10 +119,16 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
                 return error("--level: '" + value + "' is not a level number from 0 to 9");
             o.level = value[0] - '0';
         } else if (name == "--scale") {
-            if (!parse_scale(value, &o.scale))
+            if (!parse_whole(value, 1, kMaxScale, &o.scale))
                 return error("--scale: '" + value + "' is not a whole number from 1 to 16");
         } else if (name == "--no-autopause") {
             o.autopause = false;
+        } else if (name == "--record" || name == "--playdemo") {
+            if (value.empty()) return error(name + " needs a file name");
+            (name == "--record" ? o.record : o.playdemo) = value;
+        } else if (name == "--every") {
+            if (!parse_whole(value, 0, kMaxEvery, &o.every))
+                return error("--every: '" + value + "' is not a whole number of frames from 0 to 1000000");
         } else if (name == "--window" || name == "--fullscreen") {
             auto mode = name == "--window" ? StartOptions::Mode::Window : StartOptions::Mode::Fullscreen;
             if (o.mode != StartOptions::Mode::Default && o.mode != mode)
@@ -128,6 +139,9 @@ StartOptions parse_command_line(int argc, const char* const* argv) {
         }
     }
     if (o.scale && o.mode == StartOptions::Mode::Default) o.mode = StartOptions::Mode::Window;
+    if (!o.record.empty() && !o.playdemo.empty())
+        return error("--record and --playdemo cannot both be given");
+    if (o.every >= 0 && o.record.empty()) return error("--every needs --record");
     return o;
 }
 

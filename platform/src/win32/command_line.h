@@ -1,9 +1,9 @@
 // The options a player gives `tublo` on the command line, read by the program entry
 // before WinMain: where the data is, another level file and the level to start at, window
-// or full screen, the window's scale, whether losing the focus pauses, and the three that
-// answer and stop (--version, --help, --print-settings). Words that are not options are
-// left for WinMain's command line, which the game ignores. The desktop settings file says
-// some of the same things; these win over it.
+// or full screen, the window's scale, whether losing the focus pauses, recording a demo or
+// playing one, and the three that answer and stop (--version, --help, --print-settings).
+// Words that are not options are left for WinMain's command line, which the game ignores.
+// The desktop settings file says some of the same things; these win over it.
 #pragma once
 #include <string>
 
@@ -20,10 +20,14 @@ struct StartOptions {
     Mode mode = Mode::Default;
     int scale = 0;             // --scale N, 1 to kMaxScale; 0 when not given
     bool autopause = true;     // false with --no-autopause
+    std::string record;        // --record FILE: the demo to write; empty when not given
+    std::string playdemo;      // --playdemo FILE: the demo to play; empty when not given
+    int every = -1;            // --every N: frames between a recording's digests; -1: the default
     std::string game_command;  // the rest, for WinMain (quoted where it holds blanks)
 };
 
 constexpr int kMaxScale = 16;
+constexpr int kMaxEvery = 1000000;
 extern const char kUsage[];
 
 // Reads argv[1..argc-1]. An unknown option, a missing or bad value, or two options that

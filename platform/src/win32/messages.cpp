@@ -4,6 +4,7 @@
 // fixed array (no allocation), refusing posts beyond 4096 waiting messages.
 #include <cstring>
 
+#include "demo/hooks.h"
 #include "host.h"
 #include "trace.h"
 #include "win32.h"
@@ -100,12 +101,16 @@ void WINAPI PostQuitMessage(int nExitCode) {
 
 // The host gets one chance to post (idle) before the queue is reported empty. What the
 // caller does then is its own business: frames are counted where they end, at the present.
+// An empty queue reported here is where the game's next frame begins, for the demo session
+// (which may post a close instead, so the queue is looked at once more).
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     if (!lpMsg) return FALSE;
     bool remove = (wRemoveMsg & PM_REMOVE) != 0;
     host::pump_events();
     if (take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
     host::idle();
+    if (take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+    tublo::demo::frame_begins();
     return take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo/hooks.h"
 #include "host.h"
 #include "trace.h"
 #include "win32.h"
@@ -64,12 +65,14 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT) {
 
 // Only bit 15 (down now) is kept: the "pressed since the last call" bit is unreliable on
 // Windows too, and the game never reads it.
+// Both come through the demo session: recording, a frame sees the keys and tick count of
+// its start; playing, the demo's.
 SHORT WINAPI GetAsyncKeyState(int vKey) {
     if (vKey < 0 || vKey > 0xFF) return 0;
-    return host::key_down(vKey) ? static_cast<SHORT>(0x8000) : 0;
+    return tublo::demo::game_key_down(vKey) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-DWORD WINAPI GetTickCount(void) { return host::ticks(); }
+DWORD WINAPI GetTickCount(void) { return tublo::demo::game_ticks(); }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (!lpModuleName) return module_handle();

@@ -38,6 +38,10 @@ void reset_windows();
 void reset_queue();
 void reset_cursors();
 
+// ---- For the demo player --------------------------------------------------------------------
+// Posts WM_CLOSE to the window, as its close button does (nothing when there is none).
+void close_window();
+
 // ---- Between the window and queue files ------------------------------------------------------
 // Drops every posted message addressed to a window that has just been destroyed.
 void purge_messages(HWND hwnd);

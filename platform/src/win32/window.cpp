@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ddraw/lost.h"
+#include "demo/hooks.h"
 #include "host.h"
 #include "trace.h"
 #include "win32.h"
@@ -77,9 +78,13 @@ void on_mouse_moved() {
         DefWindowProcA(hwnd, WM_SETCURSOR, self, kClientMouseMove);
 }
 
-void on_surfaces_lost() { tublo::ddraw::mark_all_surfaces_lost(); }
+void on_surfaces_lost() {
+    if (tublo::demo::host_surfaces_lost()) tublo::ddraw::mark_all_surfaces_lost();
+}
 
 }  // namespace
+
+void close_window() { on_close_requested(); }
 
 void reset_windows() {
     for (WindowClass& c : g_classes) c = WindowClass{};

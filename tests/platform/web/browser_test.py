@@ -3,7 +3,9 @@
 # walks, the closing message), with the sound heard and ESC ending it; the game's pace over
 # animation frames the test drives (60 and 144 Hz, a hidden tab, a pause, late music); the
 # page as players keep it: the touch pad, a gamepad, loading and failures, the browser's own
-# keys, the button beside the picture, a visit with the server gone.
+# keys, the button beside the picture, a visit with the server gone; demos: one recorded in
+# the browser plays as recorded on the desktop runner, and the runner's demos play in the
+# browser (named in the URL, or dropped on the page) to the runner's last frame.
 # Usage (build-web/ built, and tublo-replay): browser_test.py WEB_DIR TUBLO_REPLAY GOLDEN_DIR DATA_DIR
 import http.server
 import os
@@ -106,8 +108,9 @@ PAD_A, PAD_X, PAD_BACK, PAD_START = 0, 2, 8, 9
 LAYOUT = """
 const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
 const shown = (e) => e.offsetParent !== null && getComputedStyle(e).display !== "none";
-const button = document.getElementById("fullscreen");
+const button = document.getElementById("fullscreen"), record = document.getElementById("record");
 return { canvas: box(document.getElementById("canvas")), button: shown(button) ? box(button) : null,
+         record: shown(record) ? box(record) : null,
          keys: shown(document.getElementById("pad"))
              ? Object.fromEntries([...document.querySelectorAll(".pad-key")].map((k) => [k.dataset.key, box(k)])) : {},
          width: innerWidth, height: innerHeight };
@@ -150,11 +153,13 @@ DRIVEN_FRAMES = """
 """
 
 
-def replay(script, folder, out):
-    """Runs tublo-replay on `script` with the game in `folder`; shots are written in `out`."""
-    result = subprocess.run([REPLAY, "--dir", folder, "-"], input=script, text=True, cwd=out,
+def replay(script, folder, out, *options):
+    """Runs tublo-replay on `script` with the game in `folder`; shots are written in `out`.
+    Returns what it said."""
+    result = subprocess.run([REPLAY, "--dir", folder, *options, "-"], input=script, text=True, cwd=out,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     assert result.returncode == 0, result.stdout
+    return result.stdout
 
 
 # Cleared, the server holds back what is under midi/ until it is set again.
@@ -483,6 +488,75 @@ class BrowserTest(unittest.TestCase):
                                  "%s after %s" % (action, steps))
         self.keys(("up", Keys.ARROW_RIGHT))
 
+    # ---- Demos ------------------------------------------------------------------------------
+
+    def test_a_demo_recorded_in_the_browser_plays_as_recorded_on_the_desktop(self):
+        self.open_driven("?levels=test/ruler.dat&record=1")
+        self.assertEqual(self.driver.find_element(By.ID, "record").get_attribute("aria-pressed"), "true")
+        self.start_walking()
+        self.refresh(60)
+        # A pause, a lost focus and a hidden tab while it records: time nobody saw, not counted.
+        self.tap("p")
+        self.assertTrue(self.call("paused"))
+        self.refresh(120)
+        self.tap("p")
+        self.refresh(10)
+        self.driver.execute_script("window.dispatchEvent(new Event('blur')); testAdvance(3000);")
+        self.assertTrue(self.call("paused"))
+        self.refresh(30)
+        self.driver.execute_script("window.dispatchEvent(new Event('focus')); testHide(true); testAdvance(5000);")
+        self.assertTrue(self.call("paused"))
+        self.driver.execute_script("testHide(false);")
+        self.assertFalse(self.call("paused"))
+        self.refresh(10)
+        self.keys(("down", Keys.ARROW_UP))
+        self.refresh(20)
+        self.keys(("up", Keys.ARROW_UP), ("down", Keys.SPACE))
+        self.refresh(20, 144)  # a faster display for a while: a frame held for two or three refreshes
+        self.keys(("up", Keys.SPACE), ("up", Keys.ARROW_RIGHT), ("down", Keys.ESCAPE))
+        self.drive_until(lambda: self.driver.execute_script("return tubloDemos.recorded()") != "",
+                         "no demo was offered when the game ended")
+        self.keys(("up", Keys.ESCAPE))
+        demo = self.driver.execute_script("return tubloDemos.recorded()")
+        link = self.driver.find_element(By.CSS_SELECTOR, "#ended a")
+        self.assertEqual((link.text, link.get_attribute("download")), ("Download the demo", "tublo.demo"))
+        self.assertIn("# A Tublo demo, recorded on the web host", demo)
+        # The browser's frame clock is the real hosts' 60 Hz step, on through the pauses: one
+        # `ticks` line, the first frame's.
+        self.assertIn("\nstep 50/3", demo)
+        self.assertEqual(demo.count("\nticks "), 1, demo)
+        path = os.path.join(self.work, "browser.demo")
+        with open(path, "w") as f:
+            f.write(demo)
+        said = subprocess.run([REPLAY, "--dir", os.path.join(self.work, "ruler"), path], text=True, cwd=self.work,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        self.assertEqual(said.returncode, 0, said.stdout)
+        self.assertRegex(said.stdout, r"played as recorded: \d+ frames, \d+ digests equal\n$")
+
+    def test_a_desktop_demo_plays_in_the_browser_to_the_runners_last_frame(self):
+        out = os.path.join(WEB, "test", "demo")
+        os.makedirs(out, exist_ok=True)
+        said = replay("frames 2\npress SPACE RIGHT\nframes 1\nrelease SPACE\nframes 50\npress UP\nframes 3\n"
+                      "release UP\nstep 25\nframes 40\nwait 700\nstep 16\nframes 30\nrelease RIGHT\nframes 10\n"
+                      "shot last.png\n", os.path.join(self.work, "ruler"), out, "--record", "walk.demo", "--every", "30")
+        self.assertEqual(said, "")
+        with open(os.path.join(out, "walk.demo")) as f:
+            demo = f.read()
+        for how in ("url", "drop"):
+            if how == "url":
+                self.open_driven("?levels=test/ruler.dat&demo=test/demo/walk.demo")
+            else:
+                self.open_driven()
+                self.driver.execute_script("""
+                    const data = new DataTransfer();
+                    data.items.add(new File([arguments[0]], "walk.demo"));
+                    window.dispatchEvent(new DragEvent("drop", { dataTransfer: data }));""", demo)
+            self.drive_until(lambda: self.driver.execute_script("return tubloDemos.ended()") and
+                             self.driver.find_element(By.ID, "ended").is_displayed(),
+                             "%s: the demo did not play to its end" % how)
+            self.assertEqual(self.differing(["test/demo/last.png"], False), [0],
+                             "%s: the browser's last frame is not the runner's" % how)
+
     def test_tublo_wav_is_fetched_only_when_the_settings_ask_for_the_wav_music(self):
         for query, wanted in (("", False), ("?ini=test/wav.ini", True)):
             del Quiet.requested[:]
@@ -755,7 +829,12 @@ class BrowserTest(unittest.TestCase):
             picture, button = layout["canvas"], layout["button"]
             if (width, height) == (1000, 657) or touch:
                 self.assertIsNotNone(button, "%s: no full-screen button though there is room beside the picture" % where)
-            boxes = dict(layout["keys"], fullscreen=button) if button else layout["keys"]
+            if (width, height) == (1000, 657):
+                self.assertIsNotNone(layout["record"], "%s: no record switch though there is room" % where)
+            boxes = dict(layout["keys"])
+            for name in ("button", "record"):
+                if layout[name]:
+                    boxes["fullscreen" if name == "button" else name] = layout[name]
             self.assertEqual(bool(layout["keys"]), touch, where)
             for name, box in boxes.items():
                 self.assertFalse(overlap(box, picture), "%s: %s %s covers the picture %s" % (where, name, box, picture))

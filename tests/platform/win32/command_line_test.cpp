@@ -94,6 +94,20 @@ TEST_F(CommandLine, AcceptedForms) {
     }
 }
 
+TEST_F(CommandLine, DemoOptions) {
+    StartOptions o = parse({"--record", "run.demo", "--every=0", "--window"});
+    EXPECT_EQ(o.action, Action::Run) << o.error;
+    EXPECT_EQ(o.record, "run.demo");
+    EXPECT_EQ(o.every, 0);
+    EXPECT_EQ(o.playdemo, "");
+    o = parse({"--playdemo=my run.demo"});
+    EXPECT_EQ(o.action, Action::Run) << o.error;
+    EXPECT_EQ(o.playdemo, "my run.demo");
+    EXPECT_EQ(o.every, -1);
+    EXPECT_EQ(o.game_command, "");
+    EXPECT_EQ(parse({"--record", "a", "--every", "1000000"}).every, 1000000);
+}
+
 TEST_F(CommandLine, RefusedWithAReason) {
     const std::string file = (folder_ / "levels.dat").string();
     std::ofstream(file) << "x";
@@ -127,6 +141,14 @@ TEST_F(CommandLine, RefusedWithAReason) {
         {{"--level", "-1"}, "is not a level number from 0 to 9"},
         {{"--level", "a"}, "is not a level number from 0 to 9"},
         {{"--level="}, "is not a level number from 0 to 9"},
+        {{"--record"}, "--record needs a value"},
+        {{"--record="}, "--record needs a file name"},
+        {{"--playdemo", ""}, "--playdemo needs a file name"},
+        {{"--record", "a", "--playdemo", "b"}, "--record and --playdemo cannot both be given"},
+        {{"--every", "60"}, "--every needs --record"},
+        {{"--playdemo", "b", "--every", "60"}, "--every needs --record"},
+        {{"--record", "a", "--every", "1000001"}, "not a whole number of frames from 0 to 1000000"},
+        {{"--record", "a", "--every", "-1"}, "not a whole number of frames from 0 to 1000000"},
     };
     for (const Case& c : cases) {
         std::string line;

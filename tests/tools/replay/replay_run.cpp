@@ -57,17 +57,21 @@ size_t Run::index_of(const std::string& fragment) const {
     return std::string::npos;
 }
 
-Run run_replay(const GameDir& dir, const std::string& script, const std::string& args) {
+Run run_replay(const GameDir& dir, const std::string& script, const std::string& args,
+               const std::string& program) {
     dir.write("script.txt", script);
     std::string trace = dir.file("trace.txt");
+    std::string out = dir.file("stdout.txt");
     std::string err = dir.file("stderr.txt");
     using tublo_test::shell_quote;
     Run run;
-    run.exit_code = tublo_test::run_shell(
-        "cd " + shell_quote(dir.path().string()) + " && SDL_AUDIODRIVER=dummy " + shell_quote(TUBLO_REPLAY) +
-        " --trace " + shell_quote(trace) + " " + args + " script.txt 2>" + shell_quote(err));
+    run.exit_code =
+        tublo_test::run_shell("cd " + shell_quote(dir.path().string()) + " && SDL_AUDIODRIVER=dummy " +
+                              shell_quote(program) + " --trace " + shell_quote(trace) + " " + args +
+                              " script.txt >" + shell_quote(out) + " 2>" + shell_quote(err));
     std::istringstream lines(tublo_test::read_text(trace));
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
+    run.stdout_text = tublo_test::read_text(out);
     run.stderr_text = tublo_test::read_text(err);
     return run;
 }

@@ -21,14 +21,17 @@ public:
 struct Run {
     int exit_code = -1;
     std::vector<std::string> trace;  // lines without their line feed
+    std::string stdout_text;
     std::string stderr_text;
     int count(const std::string& fragment) const;  // trace lines containing fragment
     bool has(const std::string& fragment) const { return count(fragment) > 0; }
     size_t index_of(const std::string& fragment) const;  // first line containing it, or npos
 };
 
-// Runs the script (text) in `dir` with the extra arguments (e.g. "--fail SetDisplayMode").
-Run run_replay(const GameDir& dir, const std::string& script, const std::string& args = "");
+// Runs the script (text) in `dir` with the extra arguments (e.g. "--fail SetDisplayMode"), by
+// tublo-replay or another build of it.
+Run run_replay(const GameDir& dir, const std::string& script, const std::string& args = "",
+               const std::string& program = TUBLO_REPLAY);
 
 // Compares the shot with tests/tools/replay/golden/<golden_name>, allowing `tolerance` per colour
 // channel (gtest failures name the first differing pixel); with TUBLO_UPDATE_GOLDEN=1 set,
