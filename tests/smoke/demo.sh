@@ -130,6 +130,11 @@ rm -rf "$work"
 mkdir -p "$work"
 cp -R "$data" "$work/data" || fail "cannot copy $data"
 cp "$here/demo-level.dat" "$work/data/levels.dat" || fail "cannot copy the test level"
+# The player's folders are the test's own, and the picture is scaled by whole multiples, so
+# the photographed frame is the game's 640x480 in the middle of the 1024x768 screen.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share"
+mkdir -p "$XDG_CONFIG_HOME/tublo"
+printf 'scaling = integer\n' >"$XDG_CONFIG_HOME/tublo/tublo-desktop.ini"
 "$here/../support/virtual_display.sh" "$0" --inside "$exe" "$replay" "$work" || exit 1
 
 demo=$work/play.demo
