@@ -150,9 +150,23 @@ frames=$(sed -n 's/^# the recording ended here, after frame \([0-9]*\): signal 1
 # Played back: every digest equal; the death, the shots and the closing message seen; the
 # last two frames shot.
 awk -v last="$frames" '
-    function out(n) { if (n > 0) print "frames " n }
-    /^frames / { n = $2; if (seen + n >= last - 1 && !shot) { out(last - 1 - seen); print "shot before.png"; out(1); print "shot last.png"; out(seen + n - last); shot = 1; seen += n; next } seen += n }
-    /^ticks / { if (!shot && seen + NF - 1 >= last - 1) { for (i = 2; i <= NF; ++i) { print "ticks " $i; if (seen + i - 1 == last - 1) print "shot before.png"; if (seen + i - 1 == last) { print "shot last.png"; shot = 1 } } seen += NF - 1; next } seen += NF - 1 }
+    # After frame `seen`, the shots of the last two frames where they are due.
+    function shots() { if (seen == last - 1) print "shot before.png"; if (seen == last) print "shot last.png" }
+    # A run of n frames, cut where a shot falls inside it.
+    function run(n,  stop, k) {
+        while (n > 0) {
+            stop = seen < last - 1 ? last - 1 : seen < last ? last : seen + n
+            k = stop - seen < n ? stop - seen : n
+            print "frames " k
+            seen += k
+            n -= k
+            shots()
+        }
+    }
+    /^frames / { run($2); next }
+    /^ticks / { if (seen + NF - 1 < last - 1) { print; seen += NF - 1; next }
+                for (i = 2; i <= NF; ++i) { print "ticks " $i; ++seen; shots() }
+                next }
     { print }
     END { print "state end.json" }' "$demo" >"$work/check.txt"
 (cd "$work" && "$replay" --dir data --trace trace.txt check.txt >verdict.txt 2>errors.txt)
