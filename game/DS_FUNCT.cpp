@@ -17,6 +17,12 @@ LPDIRECTSOUND lpDS;                             // the device, NULL until DS_Ini
 LPDIRECTSOUNDBUFFER lpDSBPrimary;               // the primary buffer; only kept alive
 LPDIRECTSOUNDBUFFER lpDSBSounds[DS_NUMSOUNDS];  // the slots, NULL while empty
 
+// The most entry headers a pack walk reads before it counts the name as not found. A pack
+// holds a handful of sounds; without a limit a file of zero bytes, which reads as empty
+// entries one after another (a huge sparse file, or a link to /dev/zero), would hold
+// start-up in the walk for minutes or for ever.
+#define DS_MAXPACKENTRIES 4096
+
 // A slot that exists and holds a buffer.
 static bool DS_Loaded(int num) { return num >= 0 && num < DS_NUMSOUNDS && lpDSBSounds[num] != NULL; }
 
@@ -171,8 +177,8 @@ bool DS_LoadWAVRcs(const char* rc, int num) {
     // The pack is a bare chain of entries: walk it from the start, skipping by each size.
     Rcs_Info rcs;
     char name[sizeof(rcs.name) + 1];  // a 13-character name has no NUL of its own
-    for (;;) {
-        if (fread(&rcs, sizeof(rcs), 1, fp) != 1) {
+    for (int entries = 0;; entries++) {
+        if (entries == DS_MAXPACKENTRIES || fread(&rcs, sizeof(rcs), 1, fp) != 1) {
             fclose(fp);
             return false;
         }

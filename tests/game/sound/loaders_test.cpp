@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <headless.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "DS_FUNCT.h"
 #include "sound_fixture.h"
+#include "time_limit.h"
 
 namespace {
 
@@ -21,6 +25,9 @@ std::string Entry(const std::string& name, int32_t size, const std::string& data
 std::string Entry(const std::string& name, const std::string& data) {
     return Entry(name, static_cast<int32_t>(data.size()), data);
 }
+
+// `n` entries without a name or data: what a run of zero bytes reads as.
+std::string EmptyEntries(size_t n) { return std::string(n * 18, '\0'); }
 
 const std::string kOw = "ow-sound-bytes";
 const std::string kGun = "gun-sound";
@@ -74,6 +81,11 @@ const LoadCase kPackCases[] = {
     {"samples taken on into the next entry",
      Entry("ow.wav", WavImage("abcd", 12)) + Entry("gun.wav", WavImage(kGun)), "ow.wav", true, true,
      std::string("abcdgun.wav\0", 12)},
+    // The walk reads 4096 entry headers at most: a pack of zero bytes would never end.
+    {"the 4096th entry is still looked at", EmptyEntries(4095) + Entry("ow.wav", WavImage(kOw)), "ow.wav",
+     true, true, kOw},
+    {"an entry after 4096 others is not", EmptyEntries(4096) + Entry("ow.wav", WavImage(kOw)), "ow.wav",
+     false, false, kNone},
     {"samples cut short by the end of the pack", Entry("ow.wav", WavImage("abcd", 8)), "ow.wav", false, true,
      "abcd" + Silence(4)},
 };
@@ -165,6 +177,34 @@ TEST_F(Loaders, FilesAreFoundInAnyCase) {
     EXPECT_TRUE(DS_LoadWAV("music.wav", 3));
     EXPECT_TRUE(DS_LoadWAV("MUSIC.WAV", 3));
     EXPECT_FALSE(DS_LoadWAV("music.wave", 2));
+}
+
+// A named pipe or an endless device in place of the pack or the music is no file: both
+// loaders give up at once (each in a child with a time limit, as an open that waits for a
+// writer would never come back) and start-up goes on without the sound.
+TEST_F(Loaders, PipesAndDevicesAreNoFiles) {
+    const struct {
+        const char* file;
+        bool pipe;  // else a link to /dev/zero
+        bool (*load)();
+    } rows[] = {
+        {"tublo.aud", true, [] { return DS_LoadWAVRcs("ow.wav", 0); }},
+        {"tublo.aud", false, [] { return DS_LoadWAVRcs("ow.wav", 0); }},
+        {"TUBLO.WAV", true, [] { return DS_LoadWAV("tublo.wav", 3); }},
+        {"TUBLO.WAV", false, [] { return DS_LoadWAV("tublo.wav", 3); }},
+    };
+    for (const auto& row : rows) {
+        const std::string what =
+            std::string(row.file) + (row.pipe ? " a named pipe" : " a link to /dev/zero");
+        dir.remove(row.file);
+        if (row.pipe)
+            ASSERT_EQ(0, mkfifo(row.file, 0600)) << what;
+        else
+            std::filesystem::create_symlink("/dev/zero", row.file);
+        const int code = tublo_test::exit_code_within(10, [&] { return row.load() ? 1 : 0; });
+        EXPECT_EQ(0, code) << what
+                           << (code == tublo_test::kTimedOut ? ": still waiting after 10 s" : ": loaded");
+    }
 }
 
 TEST_F(Loaders, MissingFiles) {

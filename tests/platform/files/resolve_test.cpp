@@ -1,11 +1,13 @@
 // The one file resolver as each caller meets it: _open, _lopen, LoadImageA from a file, the
 // WAV loaders' fopen, the sequencer's MIDI file and the CD folder, each with the name as
-// the disk spells it, in upper case, and missing. Then the resolver itself: exact spelling
-// first, files versus folders, the search roots and their order.
+// the disk spells it, in upper case, and missing, and each refusing a named pipe, a folder
+// and a device. Then the resolver itself: exact spelling first, files versus folders, the
+// search roots and their order.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <mmsystem.h>
 #include <windows.h>
 
@@ -21,6 +23,7 @@
 #include "mci/paths.h"
 #include "bmp_writer.h"
 #include "temp_folder.h"
+#include "time_limit.h"
 #include "wav_writer.h"
 
 namespace {
@@ -171,6 +174,35 @@ TEST_F(ResolveTest, EveryCallerFindsTheExactAndTheUpperCaseNameAndNotAMissingOne
             EXPECT_EQ(row.caller.read(c.asked), c.on_disk ? row.caller.seen : "")
                 << row.caller.api << " asked for " << c.asked << " with "
                 << (c.on_disk ? c.on_disk : "nothing") << " on disk";
+        }
+    }
+}
+
+// A named pipe nobody writes to, a folder and a link to an endless device are no files: every
+// caller refuses them at once, as _open does. Each call runs in a child with a time limit,
+// because an open that waits for a writer would never come back.
+TEST_F(ResolveTest, EveryCallerRefusesWhatIsNoRegularFileWithoutWaiting) {
+    const struct {
+        const char* api;
+        std::string (*read)(const char* name);
+    } callers[] = {
+        {"_open", read_with_open},
+        {"_lopen", read_with_lopen},
+        {"LoadImageA LR_LOADFROMFILE", read_with_load_image},
+        {"fopen (the WAV loaders)", read_with_fopen},
+        {"fopen under _FILE_OFFSET_BITS=64", read_with_large_file_fopen},
+        {"mciSendStringA open sequencer", open_with_sequencer},
+    };
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    fs::create_directory("folder");
+    fs::create_symlink("/dev/zero", "zeros");
+    for (const auto& caller : callers) {
+        for (const char* name : {"pipe", "PIPE", "folder", "zeros"}) {
+            const int code =
+                tublo_test::exit_code_within(10, [&] { return caller.read(name).empty() ? 0 : 1; });
+            EXPECT_EQ(code, 0) << caller.api << " on " << name
+                               << (code == tublo_test::kTimedOut ? ": still waiting after 10 s"
+                                                                 : ": opened it");
         }
     }
 }
