@@ -4,6 +4,7 @@
 #include "mci/smf.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tublo::mci {
 namespace {
@@ -28,6 +29,14 @@ bool read_vlq(const uint8_t*& p, const uint8_t* end, uint32_t* value) {
         }
     }
     return false;
+}
+
+// Milliseconds as the 32-bit count MCI reports. A slow tempo stretches a file far past 2^32
+// ms (16.7 s a quarter at one tick a quarter puts the largest tick at 3.6e13 ms); such a
+// time stays at the count's largest value.
+uint32_t whole_ms(double ms) {
+    constexpr double kMostMs = std::numeric_limits<uint32_t>::max();
+    return ms >= kMostMs ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(ms);
 }
 
 }  // namespace
@@ -132,10 +141,10 @@ uint32_t MidiTiming::ms_at(uint32_t tick) const {
         const uint32_t from = tempos_[i].tick;
         const uint32_t to = i + 1 < tempos_.size() ? tempos_[i + 1].tick : kMaxTick;
         const double rate = ms_per_tick(tempos_[i].usec_per_quarter);
-        if (tick <= to) return static_cast<uint32_t>(ms + (tick - from) * rate);
+        if (tick <= to) return whole_ms(ms + (tick - from) * rate);
         ms += (to - from) * rate;
     }
-    return static_cast<uint32_t>(ms);
+    return whole_ms(ms);
 }
 
 uint32_t MidiTiming::tick_at(uint32_t ms) const {

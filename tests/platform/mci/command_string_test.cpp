@@ -263,6 +263,13 @@ TEST_F(SequencerTest, LengthFollowsTheTempoMap) {
                    0x83, 0x60, 0xFF, 0x2F, 0x00}}),
          "1500"},
         {"SMPTE 25 fps, 40 ticks a frame", midi(0, {{0x83, 0x60, 0xFF, 0x2F, 0x00}}, 0xE728), "480"},
+        // 268 435 455 quarters of 16.8 s each: 4.5e12 ms, kept at the largest 32-bit count.
+        {"the slowest tempo at one tick a quarter, for the longest delta",
+         midi(0,
+              {{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF,  // 16 777 215 us
+                0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00}},
+              1),
+         "4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
