@@ -1,16 +1,16 @@
 // The game's file reading: the C runtime's _open/_read/_close (text mode drops every
 // carriage return and stops at a 0x1A byte; binary mode reads bytes as they are) and the
 // old _lopen/_lread/_lclose (always bytes as they are). Reading only. Both share one fixed
-// table of 32 open files; handles start at 3, after the standard streams, as on Windows.
+// table of 32 open files, each with its read buffer (buffered_file.h); handles start at 3,
+// after the standard streams, as on Windows.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include <climits>
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "files/buffered_file.h"
 #include "files/files.h"
 #include "files/resolve.h"
 #include "files/views.h"
@@ -21,98 +21,56 @@ namespace {
 
 constexpr int kFirstHandle = 3;
 constexpr int kMaxOpen = 32;
-constexpr int kTextEnd = 0x1A;  // Ctrl-Z: the end of a text file's data for the runtime
 // The runtime's flags that would create, truncate or append: all of them write.
 constexpr int kWritingFlags = 0x0008 | 0x0100 | 0x0200 | 0x0400;  // _O_APPEND _O_CREAT _O_TRUNC _O_EXCL
 
-struct OpenFile {
-    std::FILE* file = nullptr;
-    bool text = false;
-    bool ended = false;  // a 0x1A byte was read: later reads report the end
-    std::string held;    // a view's bytes, which `file` reads from memory
-};
+BufferedFile g_files[kMaxOpen];
+unsigned char g_read_ahead[kMaxOpen][kReadAhead];  // each open file's buffer
 
-OpenFile g_files[kMaxOpen];
-
-// The file behind `name`: a view's bytes (views.h), kept in `held` and read from memory (an
-// empty one is an empty temporary file), or what the search path finds on disk.
-std::FILE* open_named(const char* name, std::string* held) {
+// Opens `name` in `slot`: a view's bytes (views.h), read from memory, or what the search
+// path finds on disk.
+bool open_named(BufferedFile& slot, unsigned char* buffer, const char* name, bool text) {
     if (const ViewBytes* view = view_for(name)) {
         std::optional<std::string> bytes = (*view)();
-        if (!bytes) return nullptr;
-        *held = std::move(*bytes);
-        return held->empty() ? std::tmpfile() : fmemopen(held->data(), held->size(), "rb");
+        return bytes && slot.open_memory(std::move(*bytes), text, buffer);
     }
     // Only files: Windows refuses to open a folder.
     const std::optional<std::string> path = resolve_existing(name, Entry::kFile);
-    return path ? std::fopen(path->c_str(), "rb") : nullptr;
+    return path && slot.open(path->c_str(), text, buffer);
 }
 
 int open_for_reading(const char* name, bool text) {
     for (int i = 0; i < kMaxOpen; ++i) {
-        OpenFile& slot = g_files[i];
-        if (slot.file) continue;
-        // Opened in its slot: a view's FILE reads the slot's own copy of the bytes.
-        slot.file = open_named(name, &slot.held);
-        if (!slot.file) {
-            slot = OpenFile{};
-            return -1;
-        }
-        slot.text = text;
-        slot.ended = false;
-        return kFirstHandle + i;
+        if (g_files[i].is_open()) continue;
+        return open_named(g_files[i], g_read_ahead[i], name, text) ? kFirstHandle + i : -1;
     }
     return -1;  // EMFILE
 }
 
-OpenFile* lookup(int handle) {
-    int i = handle - kFirstHandle;
-    return i >= 0 && i < kMaxOpen && g_files[i].file ? &g_files[i] : nullptr;
+BufferedFile* lookup(int handle) {
+    if (handle < kFirstHandle || handle >= kFirstHandle + kMaxOpen) return nullptr;
+    BufferedFile& f = g_files[handle - kFirstHandle];
+    return f.is_open() ? &f : nullptr;
 }
 
 int close_handle(int handle) {
-    OpenFile* f = lookup(handle);
+    BufferedFile* f = lookup(handle);
     if (!f) return -1;
-    std::fclose(f->file);
-    *f = OpenFile{};
+    f->close();
     return 0;
 }
 
-// Fills as much of `buffer` as the file can, so that a short count means the end of the
-// data (a read never returns 0 just because the bytes it saw were all carriage returns).
-// Text bytes are compacted in place: the write position never passes the read position.
+// The game's one-byte reads come through here: no more checks than the handle's range
+// before the buffer (BufferedFile::read checks the rest).
 int read_handle(int handle, void* buffer, unsigned int count) {
-    OpenFile* f = lookup(handle);
-    if (!f || (!buffer && count) || count > INT_MAX) return -1;
-    auto* out = static_cast<unsigned char*>(buffer);
-    if (!f->text) {
-        size_t n = std::fread(out, 1, count, f->file);
-        return n == 0 && std::ferror(f->file) ? -1 : static_cast<int>(n);
-    }
-    unsigned int kept = 0;
-    while (kept < count && !f->ended) {
-        size_t n = std::fread(out + kept, 1, count - kept, f->file);
-        if (n == 0) break;
-        const unsigned char* in = out + kept;
-        for (size_t i = 0; i < n; ++i) {
-            if (in[i] == kTextEnd) {
-                f->ended = true;
-                break;
-            }
-            if (in[i] != '\r') out[kept++] = in[i];
-        }
-    }
-    return kept == 0 && std::ferror(f->file) ? -1 : static_cast<int>(kept);
+    if (static_cast<unsigned>(handle) - kFirstHandle >= static_cast<unsigned>(kMaxOpen)) return -1;
+    return g_files[handle - kFirstHandle].read(static_cast<unsigned char*>(buffer), count);
 }
 
 }  // namespace
 
 void close_every_file() {
-    for (OpenFile& f : g_files)
-        if (f.file) {
-            std::fclose(f.file);
-            f = OpenFile{};
-        }
+    for (BufferedFile& f : g_files) f.close();
 }
 
 }  // namespace tublo::files

@@ -1,11 +1,10 @@
 // The C runtime's fopen as the game meets it on Windows: a name opened for reading is found
 // the way _open finds it (any case, along the search path), so the WAV loaders' fopen of
 // "tublo.aud" or "TUBLO.WAV" opens what _lopen would, and like _open it opens regular files
-// only: a folder, a named pipe or a device is refused, and opening one never waits. Other
+// only (regular_file.h): a folder, a named pipe or a device is refused, never waited on. Other
 // modes open the name as given. Every program linking the layer has its fopen and fopen64
 // calls sent here at link time (--wrap, platform/CMakeLists.txt); the browser build's files
 // are preloaded as named.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "files/posix_fcntl.h"
+#include "files/regular_file.h"
 #include "files/resolve.h"
 
 #if !defined(__EMSCRIPTEN__)
@@ -24,26 +24,12 @@ extern "C" std::FILE* __real_fopen64(const char* name, const char* mode);
 
 namespace {
 
-// Opens `path` as a stream in a reading `mode` ("r", "rb", "r+b", ...) when it is a regular
-// file. The open itself does not block (a named pipe without a writer would hold a plain
-// open() for ever); the kind is then read from the open descriptor, so an entry swapped for
-// another between the lookup and the open is judged by what was really opened.
-std::FILE* open_regular_file(const char* path, const char* mode) {
-    int flags = (std::strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_LARGEFILE;
+// `path` as a stream in a reading `mode` ("r", "rb", "r+b", ...), when it is a regular file.
+std::FILE* open_regular_stream(const char* path, const char* mode) {
+    int flags = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
     if (std::strchr(mode, 'e')) flags |= O_CLOEXEC;
-    const int fd = ::open(path, flags);
+    const int fd = tublo::files::open_regular_file(path, flags);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EACCES;  // what the Windows runtime answers for a folder
-        return nullptr;
-    }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        ::close(fd);
-        return nullptr;
-    }
     std::FILE* stream = ::fdopen(fd, mode);
     if (!stream) {
         const int error = errno;
@@ -59,7 +45,7 @@ std::FILE* open_found(std::FILE* (*open)(const char*, const char*), const char* 
     if (name && mode && mode[0] == 'r') {
         const std::optional<std::string> path =
             tublo::files::resolve_existing(name, tublo::files::Entry::kFile);
-        return open_regular_file(path ? path->c_str() : name, mode);
+        return open_regular_stream(path ? path->c_str() : name, mode);
     }
     return open(name, mode);
 }

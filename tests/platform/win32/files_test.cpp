@@ -1,6 +1,7 @@
 // The game's file reading: _read in text mode (carriage returns dropped, 0x1A ends the
-// data) and binary mode, read in chunks of every size; the handle table; _lopen/_lread;
-// names found without regard to case or slash direction.
+// data) and binary mode, read in chunks of every size, across the read buffer's boundaries
+// too; the handle table; _lopen/_lread; names found without regard to case or slash
+// direction.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/buffered_file.h"
 #include "temp_folder.h"
 
 namespace {
@@ -77,6 +79,81 @@ TEST_F(FilesTest, TextModeDropsCarriageReturnsAndStopsAtCtrlZ) {
             EXPECT_EQ(_read(fd, &byte, 1), 0) << c.name << ": every later read reports the end";
             EXPECT_EQ(_close(fd), 0);
         }
+    }
+}
+
+// What text mode makes of `bytes`: every carriage return dropped, nothing from a 0x1A on.
+std::string as_text(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes.substr(0, bytes.find('\x1A')))
+        if (c != '\r') text += c;
+    return text;
+}
+
+// Reads are served from a buffer of kReadAhead bytes per handle, and a sparse file's hole
+// is filled in without reading it: whatever the sizes asked for, one after another, the
+// bytes come as the file holds them. In the first file carriage returns sit on both sides
+// of each buffer boundary, a run of them spans one, and a 0x1A lies past the second; the
+// second has a hole of three buffers and more between data with carriage returns and a 0x1A.
+TEST_F(FilesTest, ReadsOfEverySizeAcrossTheBufferBoundariesAndHoles) {
+    constexpr size_t B = tublo::files::kReadAhead;
+    std::string patterned(3 * B + 100, '\0');
+    for (size_t i = 0; i < patterned.size(); ++i) patterned[i] = static_cast<char>('a' + i % 23);
+    for (size_t at : {B - 1, B, 2 * B - 2, 2 * B + 1}) patterned[at] = '\r';
+    for (size_t at = B + B / 2 - 3; at < B + B / 2 + 3; ++at) patterned[at] = '\r';  // a run inside
+    patterned[2 * B + 7] = '\x1A';
+    write("boundaries.txt", patterned);
+
+    const std::string head = patterned.substr(0, 5000), tail = "x\r\ny\r\n\x1Az";
+    const std::string sparse_path = write("sparse.txt", head);
+    fs::resize_file(sparse_path, 4 * B);  // the tail starts a disk block: the hole ends right there
+    std::ofstream(sparse_path, std::ios::binary | std::ios::app) << tail;
+    const std::string sparse = head + std::string(4 * B - head.size(), '\0') + tail;
+
+    const struct {
+        const char* what;
+        std::vector<unsigned> sizes;  // asked in turn, over and over, until a read gives 0
+    } cases[] = {
+        {"one byte at a time", {1}},
+        {"a buffer less one", {static_cast<unsigned>(B - 1)}},
+        {"a buffer exactly", {static_cast<unsigned>(B)}},
+        {"a buffer and one", {static_cast<unsigned>(B + 1)}},
+        {"the whole file in one", {static_cast<unsigned>(5 * B)}},
+        {"small and large mixed", {1, 3, static_cast<unsigned>(B + 2), 1, 7, static_cast<unsigned>(2 * B)}},
+        {"odd sizes", {5, 11, 1, 4093}},
+    };
+    for (const auto& [name, bytes] : {std::pair<const char*, const std::string&>{"boundaries.txt", patterned},
+                                      std::pair<const char*, const std::string&>{"sparse.txt", sparse}}) {
+        const std::string path = (dir_ / name).string();
+        for (const auto& c : cases) {
+            for (const bool binary : {false, true}) {
+                const int fd = _open(path.c_str(), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
+                ASSERT_GE(fd, 0);
+                std::string got;
+                std::vector<char> buffer(5 * B);
+                bool short_read = false;  // a read gave less than asked: that was the end
+                for (size_t i = 0;; ++i) {
+                    const unsigned size = c.sizes[i % c.sizes.size()];
+                    const int n = _read(fd, buffer.data(), size);
+                    ASSERT_GE(n, 0) << name << ", " << c.what;
+                    ASSERT_LE(static_cast<unsigned>(n), size) << name << ", " << c.what;
+                    if (n == 0) break;
+                    ASSERT_FALSE(short_read) << name << ", " << c.what << ": bytes after a short read";
+                    short_read = static_cast<unsigned>(n) < size;
+                    got.append(buffer.data(), static_cast<size_t>(n));
+                }
+                EXPECT_EQ(got, binary ? bytes : as_text(bytes))
+                    << name << ", " << c.what << (binary ? ", binary" : ", text");
+                EXPECT_EQ(_close(fd), 0);
+            }
+        }
+        // _lread reads through the same buffers.
+        const HFILE f = _lopen(path.c_str(), OF_READ);
+        std::string got;
+        char byte;
+        while (_lread(f, &byte, 1) == 1) got += byte;
+        EXPECT_EQ(got, bytes) << name;
+        EXPECT_EQ(_lclose(f), 0);
     }
 }
 

@@ -1,0 +1,136 @@
+// Reading huge files a byte at a time, as the game does: Load_Config over a sparse tublo.ini,
+// GetNumberofLevels over a sparse levels.dat, Load_Level with a hole before the shipped
+// levels, and the bare one-byte _read in text and binary mode. Each file is N MiB of zero
+// bytes (a hole on the disk, made in a temporary folder); the counter ns_per_byte times
+// 2^30 is what a 1 GiB file costs. Goal: at least 10 times quicker than a call into the C
+// library's stream per byte (30 ns a byte and more), the layer's reading before its buffers.
+// On a shared machine quote the min of --benchmark_repetitions=5 (the spread's min column).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <io.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "../spread.h"
+#include "CONFIG.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr int64_t kMiB = 1 << 20;
+
+// `name` in the working folder: a hole of `hole` bytes, then `tail`.
+void write_sparse(const char* name, int64_t hole, const std::string& tail) {
+    tublo_test::write_file(name, "");
+    std::filesystem::resize_file(name, static_cast<uintmax_t>(hole));
+    if (!tail.empty()) {
+        std::FILE* f = std::fopen(name, "ab");
+        std::fwrite(tail.data(), 1, tail.size(), f);
+        std::fclose(f);
+    }
+}
+
+void per_byte(benchmark::State& state, int64_t bytes) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["ns_per_byte"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * bytes) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SettingsOnSparseFile(benchmark::State& state) {
+    tublo_test::WorkingFolder folder;
+    const int64_t bytes = state.range(0) * kMiB;
+    write_sparse("tublo.ini", bytes, "");
+    for (auto _ : state) benchmark::DoNotOptimize(Load_Config());
+    per_byte(state, bytes);
+}
+
+void BM_LevelCountOnSparseFile(benchmark::State& state) {
+    tublo_test::WorkingFolder folder;
+    const int64_t bytes = state.range(0) * kMiB;
+    write_sparse("levels.dat", bytes, "");
+    for (auto _ : state) benchmark::DoNotOptimize(GetNumberofLevels());
+    per_byte(state, bytes);
+}
+
+// The hole comes before the shipped levels: every level load walks it first.
+void BM_LevelLoadAfterHole(benchmark::State& state) {
+    tublo_test::WorkingFolder folder;
+    const int64_t hole = state.range(0) * kMiB;
+    write_sparse("levels.dat", hole, tublo_test::read_text(TUBLO_DATA_DIR "/levels.dat"));
+    for (auto _ : state)
+        if (!Load_Level(0)) state.SkipWithError("level 0 did not load");
+    per_byte(state, hole);
+}
+
+// The layer alone: _read of one byte until the end, in text (0) or binary (1) mode.
+void BM_ReadOneByte(benchmark::State& state) {
+    tublo_test::WorkingFolder folder;
+    const int64_t bytes = state.range(0) * kMiB;
+    write_sparse("data.bin", bytes, "");
+    const int mode = state.range(1) ? _O_BINARY : _O_TEXT;
+    for (auto _ : state) {
+        const int fd = _open("data.bin", _O_RDONLY | mode);
+        char c;
+        int64_t n = 0;
+        while (_read(fd, &c, 1) == 1) ++n;
+        _close(fd);
+        if (n != bytes) state.SkipWithError("short read");
+    }
+    per_byte(state, bytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SettingsOnSparseFile)
+    ->ArgName("MiB")
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
+BENCHMARK(BM_LevelCountOnSparseFile)
+    ->ArgName("MiB")
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
+BENCHMARK(BM_LevelLoadAfterHole)
+    ->ArgName("hole_MiB")
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
+BENCHMARK(BM_ReadOneByte)
+    ->ArgNames({"MiB", "binary"})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
+
+// The game reads these files in a program that has other threads by then (the display
+// driver's, the audio device's: some thirty at Load_Config on the sdl host), and the C
+// library then locks a stream for every call on it. One idle thread stands for them here.
+int main(int argc, char** argv) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread other([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return done; });
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    wake.notify_one();
+    other.join();
+    return 0;
+}
