@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh [SECONDS] [TARGET...]: builds the libFuzzer targets of tests/fuzz (clang,
-# ASan+UBSan), runs each for SECONDS (default 180), several at once (FUZZ_JOBS, default all
-# cores), and prints target, execs, coverage, findings. Exit 1 when any target found
+# ASan+UBSan), runs each for SECONDS (default 180) on one core, several at once (FUZZ_JOBS,
+# default all cores), and prints per target its execs, execs per second, coverage (cov and
+# ft, libFuzzer's edges and features) and findings. Exit 1 when any target found
 # something, kept in build-fuzz/findings/<target>/ (add each to tests/fuzz/corpus/<target>/
 # once mended).
 
@@ -13,7 +14,7 @@ seconds=${1:-180}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(level levelfile settings desktop bmp ico wav soundpack cd mci midi rc aud webwav demo)
+all_targets=(level levelfile settings desktop bmp bmp8 bmp16 bmp24 bmp32 ico wav soundpack cd mci midi rc aud webwav demo)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -30,13 +31,31 @@ seeds_for() {
     level) echo "$root/data/levels.dat" ;;
     levelfile) echo "$root/data/levels.dat" "$root/tests/tools/level/small.dat" ;;
     settings) echo "$root/data/tublo.ini" ;;
-    bmp) echo "$root"/resources/*.bmp "$fixtures/tiny.bmp" "$shared"/bmpsuite/[gbq]/*.bmp ;;
+    bmp*) echo "$root"/resources/*.bmp "$fixtures/tiny.bmp" "$shared"/bmpsuite/[gbq]/*.bmp ;;
     ico) echo "$root/resources/tublo.ico" "$fixtures/tiny.ico" ;;
     wav | cd | webwav) echo "$root/data/tublo.wav" ;;
     soundpack | aud) echo "$root/data/tublo.aud" ;;
     midi) echo "$root/data/TUBLO.MID" ;;
     rc) echo "$root/resources/tublo.rc" "$fixtures/fixture.rc" ;;
     demo) echo "$root/tests/tools/replay/playthrough.demo" "$root/tests/tools/replay/playthrough.txt" ;;
+  esac
+}
+
+# Leak checking after every input that allocated more than it freed: where the target keeps
+# something from one input to the next (the settings' values, a sound device), that check
+# runs on every input and costs more than the input; those targets' memory is watched by
+# the sanitizer build's tests instead, and by the check at the end of each run here.
+flags_for() {
+  case $1 in
+    settings | wav | soundpack | cd | midi | mci) echo "-detect_leaks=0" ;;
+  esac
+}
+
+# The committed seeds of a target: the bitmap targets share the bitmap's.
+committed_seeds() {
+  case $1 in
+    bmp*) echo "$root/tests/fuzz/corpus/bmp" ;;
+    *) echo "$root/tests/fuzz/corpus/$1" ;;
   esac
 }
 
@@ -47,10 +66,17 @@ run_one() {
     [ -f "$f" ] && cp -f "$f" "$work/seed-$(basename "$f")"
   done
   # Each input gets 10 s and 2 GB; inputs are cut to 64 KB (the music WAV seed is larger).
+  # shellcheck disable=SC2046  # the flags are words
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" \
-    "$work" "$root/tests/fuzz/corpus/$t" >"$build/fuzz_$t.log" 2>&1 || true
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" $(flags_for "$t") \
+    "$work" "$(committed_seeds "$t")" >"$build/fuzz_$t.log" 2>&1 || true
 }
+
+# The targets write each input to a file in a scratch folder: in memory where the system
+# has a folder there (a disk's file system writes files rewritten in place out to the disk).
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 
 mkdir -p "$build/findings"
 running=0
@@ -66,15 +92,17 @@ done
 wait
 
 failed=0
-printf '%-10s %12s %9s %9s\n' target execs coverage findings
+printf '%-10s %10s %8s %6s %6s %9s\n' target execs execs/s cov ft findings
 for t in "${targets[@]}"; do
   log=$build/fuzz_$t.log
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | sed 's/ft: //')
   findings=$(find "$build/findings/$t" -type f | wc -l)
   # A target that died without libFuzzer's closing statistics counts as a finding too.
   if [ -z "$execs" ] && [ "$findings" -eq 0 ]; then findings=1; fi
-  printf '%-10s %12s %9s %9s\n' "$t" "${execs:--}" "${cov:--}" "$findings"
+  printf '%-10s %10s %8s %6s %6s %9s\n' "$t" "${execs:--}" "${rate:--}" "${cov:--}" "${ft:--}" "$findings"
   if [ "$findings" -gt 0 ]; then failed=1; fi
 done
 if [ "$failed" -ne 0 ]; then

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <dsound.h>
 
 #include "DS_FUNCT.h"
 #include "display_fixture.h"
@@ -20,9 +23,32 @@ const std::string& scratch() {
     return path;
 }
 
+// The file is written over where it stands and then cut to its new length, never emptied
+// first: ext4 writes a file out to the disk when it is closed after being truncated to
+// nothing (its guard for programs that rewrite files in place), which cost more than many
+// targets' whole run per input. The stream is the C++ library's, whose fopen is not the
+// layer's, so the write does not look the name up along the game's search path.
 void write_file(const std::string& name, const uint8_t* data, size_t size) {
-    tublo_test::write_file(std::filesystem::path(scratch()) / name, reinterpret_cast<const char*>(data),
-                           size);
+    const std::filesystem::path path = std::filesystem::path(scratch()) / name;
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!out.is_open()) {
+        std::filesystem::create_directories(path.parent_path());
+        out.open(path, std::ios::out | std::ios::binary);
+    }
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    std::error_code ec;
+    std::filesystem::resize_file(path, size, ec);
+    if (!out || ec) std::abort();
+}
+
+void cut_declared_size(uint8_t* header, size_t available) {
+    const uint32_t declared = static_cast<uint32_t>(header[40]) | static_cast<uint32_t>(header[41]) << 8 |
+                              static_cast<uint32_t>(header[42]) << 16 |
+                              static_cast<uint32_t>(header[43]) << 24;
+    const size_t most = available + 65536;
+    if (declared > DSBSIZE_MAX || declared <= most) return;
+    for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<uint8_t>(most >> (8 * i));
 }
 
 HWND fresh_window() {
@@ -52,10 +78,10 @@ void SoundSession::play_and_mix(std::initializer_list<int> slots) {
             DS_Play(slot);
             DS_Status(slot);
         }
-        headless::advance_clock(20);
+        headless::advance_clock(7);  // more than one of the mixer's 256-frame pieces
     }
     for (int slot : slots) DS_Stop(slot);
-    headless::advance_clock(5);
+    headless::advance_clock(2);
 }
 
 }  // namespace fuzz

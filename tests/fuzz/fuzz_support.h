@@ -18,6 +18,14 @@ const std::string& scratch();
 // Writes exactly `size` bytes to `name` in the scratch folder (aborts when it cannot).
 void write_file(const std::string& name, const uint8_t* data, size_t size);
 
+// Cuts the sample size a WAV header at `header` (44 bytes there) declares to at most 64 KiB
+// past the `available` bytes after it, leaving sizes above a buffer's limit as they are.
+// Loading a size far past the end would fill a buffer of up to 256 MiB with silence for a
+// few bytes to read; the loader and the device take the same way for the cut size (the
+// format checked, the buffer made, the samples cut short), so the sound targets load the
+// input with its sizes cut.
+void cut_declared_size(uint8_t* header, size_t available);
+
 // A fresh host and a shown window, as the game's start-up makes it; also main_window_handle
 // for targets that link the game.
 HWND fresh_window();

@@ -1,7 +1,8 @@
 // libFuzzer target: the input is a WAV file, opened by the browser build's own reader
 // (platform/hosts/web/shim/sndfile_wav.cpp) as the CD drive opens a track, then read whole
-// in pieces, sought to a few places the input's last bytes choose, and read again. Built
-// alone: the native build links the real libsndfile, whose names the reader shares.
+// in pieces, sought to a few places the input's last byte chooses, and read on for two
+// pieces from each. Built alone: the native build links the real libsndfile, whose names
+// the reader shares.
 #include <sndfile.h>
 
 #include <cstdint>
@@ -26,18 +27,24 @@ const std::string& write_input(const uint8_t* data, size_t size) {
         g_path = p;
         std::atexit(remove_input);
     }
-    std::FILE* f = std::fopen(g_path.c_str(), "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+    // Written over and cut to length, never emptied first (see fuzz_support.cpp: ext4 writes
+    // a file emptied and rewritten out to the disk on close).
+    std::FILE* f = std::fopen(g_path.c_str(), "r+b");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fflush(f) != 0 ||
+        ftruncate(fileno(f), static_cast<off_t>(size)) != 0 || std::fclose(f) != 0)
+        std::abort();
     return g_path;
 }
 
-// Reads up to `frames` frames in pieces of 256; the count read, never more than asked.
+constexpr sf_count_t kPiece = 256;
+
+// Reads pieces of 256 frames until at least `frames` came or the data ended; the count read.
 sf_count_t read_frames(SNDFILE* file, int channels, sf_count_t frames) {
-    std::vector<float> piece(static_cast<size_t>(channels) * 256);
+    std::vector<float> piece(static_cast<size_t>(channels) * kPiece);
     sf_count_t total = 0;
     while (total < frames) {
-        const sf_count_t got = sf_readf_float(file, piece.data(), 256);
-        if (got < 0 || got > 256) std::abort();
+        const sf_count_t got = sf_readf_float(file, piece.data(), kPiece);
+        if (got < 0 || got > kPiece) std::abort();
         if (got == 0) break;
         total += got;
     }
@@ -53,11 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (info.channels <= 0 || info.frames < 0) std::abort();
     // Every frame the header promises is there to read (the data chunk is cut to the file).
     if (read_frames(file, info.channels, info.frames + 1) != info.frames) std::abort();
+    // After each seek two pieces are read (or what is left): every frame from there is
+    // where it should be, and the reading crosses from one piece into the next.
     const uint8_t choice = size > 0 ? data[size - 1] : 0;
     for (const sf_count_t to :
          {sf_count_t(0), info.frames / 2, info.frames, sf_count_t(choice), -sf_count_t(choice) - 1}) {
         const sf_count_t at = sf_seek(file, to, SEEK_SET);
-        if (at >= 0 && (at != to || read_frames(file, info.channels, info.frames) != info.frames - to))
+        if (at < 0) continue;
+        const sf_count_t left = info.frames - to;
+        if (at != to ||
+            read_frames(file, info.channels, 2 * kPiece) != (left < 2 * kPiece ? left : 2 * kPiece))
             std::abort();
     }
     sf_close(file);
