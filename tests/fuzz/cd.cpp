@@ -1,9 +1,11 @@
 // libFuzzer target: the input is a CD track file (track01.wav and again as track02.wav of
-// the virtual disc), counted and measured by ReadCD, played from each track by PlayCD and
-// mixed for a moment, then stopped by StopCD. The drive decodes on the mixer's pull, as in
-// the browser build (drive.cpp built again without threads): a play decodes the one piece
-// the mix takes, the main thread never waits for a decoder, and the same input always
-// takes the same way. The first piece of track 1 runs on into track 2 when track 1 is short.
+// the virtual disc), counted and measured by ReadCD, played from track 1 by PlayCD and
+// mixed past the end of the drive's first piece (the second is decoded and taken up), then
+// played from track 2, past the last track, and stopped by StopCD. The drive decodes on the
+// mixer's pull, as in the browser build (drive.cpp built again without threads): a play
+// decodes only the pieces the mix takes, the main thread never waits for a decoder, and the
+// same input always takes the same way. The first piece runs on into track 2 when track 1
+// is short. The decoder thread's own waiting is the CD stream tests' (tests/platform/mci).
 #include <filesystem>
 
 #include "CDMUSIC.h"
@@ -17,12 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SoundSession session;
     if (ReadCD() > 0) {
         PlayCD(1);
-        headless::advance_clock(100);  // past the end of the first piece
+        headless::advance_clock(94);  // past the end of the first piece (4096 frames)
         PlayCD(2);
-        headless::advance_clock(5);
     }
     PlayCD(3);  // past the last track
     StopCD();
-    headless::advance_clock(5);
+    headless::advance_clock(1);
     return 0;
 }

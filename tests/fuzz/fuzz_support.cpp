@@ -2,9 +2,11 @@
 // first use and kept to the end of the run; each window comes on a fresh headless host.
 #include "fuzz_support.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <dsound.h>
 
@@ -23,23 +25,26 @@ const std::string& scratch() {
     return path;
 }
 
+// The C library's own fopen, past the layer's lookup along the game's search path (every
+// program linking the layer has its fopen sent there, --wrap in platform/CMakeLists.txt).
+extern "C" std::FILE* __real_fopen(const char* name, const char* mode);
+
 // The file is written over where it stands and then cut to its new length, never emptied
 // first: ext4 writes a file out to the disk when it is closed after being truncated to
 // nothing (its guard for programs that rewrite files in place), which cost more than many
-// targets' whole run per input. The stream is the C++ library's, whose fopen is not the
-// layer's, so the write does not look the name up along the game's search path.
+// targets' whole run per input. The name is relative to the scratch folder, the working
+// directory.
 void write_file(const std::string& name, const uint8_t* data, size_t size) {
-    const std::filesystem::path path = std::filesystem::path(scratch()) / name;
-    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!out.is_open()) {
-        std::filesystem::create_directories(path.parent_path());
-        out.open(path, std::ios::out | std::ios::binary);
+    scratch();
+    std::FILE* f = __real_fopen(name.c_str(), "r+b");
+    if (!f) {
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder);
+        f = __real_fopen(name.c_str(), "wb");
     }
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    std::error_code ec;
-    std::filesystem::resize_file(path, size, ec);
-    if (!out || ec) std::abort();
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fflush(f) != 0 ||
+        ftruncate(fileno(f), static_cast<off_t>(size)) != 0 || std::fclose(f) != 0)
+        std::abort();
 }
 
 void cut_declared_size(uint8_t* header, size_t available) {
@@ -57,6 +62,7 @@ HWND fresh_window() {
 }
 
 SoundSession::SoundSession() : hwnd_(fresh_window()) {
+    headless::set_audio_capture(false);  // nothing listens: the mix is thrown away
     if (!DS_Init()) std::abort();
 }
 
