@@ -42,20 +42,20 @@ void per_byte(benchmark::State& state, int64_t bytes) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_SettingsOnSparseFile(benchmark::State& state) {
+// One of the game's readers over `name`, a hole of state.range(0) MiB and nothing else.
+template <typename Reader>
+void read_sparse_file(benchmark::State& state, const char* name, Reader reader) {
     tublo_test::WorkingFolder folder;
     const int64_t bytes = state.range(0) * kMiB;
-    write_sparse("tublo.ini", bytes, "");
-    for (auto _ : state) benchmark::DoNotOptimize(Load_Config());
+    write_sparse(name, bytes, "");
+    for (auto _ : state) benchmark::DoNotOptimize(reader());
     per_byte(state, bytes);
 }
 
+void BM_SettingsOnSparseFile(benchmark::State& state) { read_sparse_file(state, "tublo.ini", Load_Config); }
+
 void BM_LevelCountOnSparseFile(benchmark::State& state) {
-    tublo_test::WorkingFolder folder;
-    const int64_t bytes = state.range(0) * kMiB;
-    write_sparse("levels.dat", bytes, "");
-    for (auto _ : state) benchmark::DoNotOptimize(GetNumberofLevels());
-    per_byte(state, bytes);
+    read_sparse_file(state, "levels.dat", GetNumberofLevels);
 }
 
 // The hole comes before the shipped levels: every level load walks it first.
@@ -85,33 +85,17 @@ void BM_ReadOneByte(benchmark::State& state) {
     per_byte(state, bytes);
 }
 
+// Milliseconds of real time, with the spread over repetitions (the min is the figure to quote).
+void Timed(benchmark::internal::Benchmark* b) {
+    bench::with_spread(b->Unit(benchmark::kMillisecond)->UseRealTime());
+}
+
 }  // namespace
 
-BENCHMARK(BM_SettingsOnSparseFile)
-    ->ArgName("MiB")
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
-BENCHMARK(BM_LevelCountOnSparseFile)
-    ->ArgName("MiB")
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
-BENCHMARK(BM_LevelLoadAfterHole)
-    ->ArgName("hole_MiB")
-    ->Arg(64)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
-BENCHMARK(BM_ReadOneByte)
-    ->ArgNames({"MiB", "binary"})
-    ->Args({64, 0})
-    ->Args({64, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); });
+BENCHMARK(BM_SettingsOnSparseFile)->ArgName("MiB")->Arg(64)->Apply(Timed);
+BENCHMARK(BM_LevelCountOnSparseFile)->ArgName("MiB")->Arg(64)->Apply(Timed);
+BENCHMARK(BM_LevelLoadAfterHole)->ArgName("hole_MiB")->Arg(64)->Apply(Timed);
+BENCHMARK(BM_ReadOneByte)->ArgNames({"MiB", "binary"})->Args({64, 0})->Args({64, 1})->Apply(Timed);
 
 // The game reads these files in a program that has other threads by then (the display
 // driver's, the audio device's: some thirty at Load_Config on the sdl host), and the C
