@@ -42,8 +42,10 @@ unsigned char* drop_carriage_returns(unsigned char* begin, unsigned char* end) {
 
 bool BufferedFile::open(const char* path, bool text, unsigned char* buffer) {
     close();
-    fd_ = open_regular_file(path, O_RDONLY | O_CLOEXEC);
+    int64_t size = 0;
+    fd_ = open_regular_file(path, O_RDONLY | O_CLOEXEC, &size);
     if (fd_ < 0) return false;
+    if (size < static_cast<int64_t>(kHolesWorthAsking)) data_until_ = kEverything;
     bytes_ = buffer;
     text_ = text;
     return true;

@@ -14,6 +14,9 @@ namespace tublo::files {
 // Bytes taken from the disk at a time. A binary read at least this large, with the buffer
 // empty, goes straight into the caller's memory (a bitmap's pixels, read in one call).
 constexpr size_t kReadAhead = 16384;
+// Only a file at least this large is asked where its holes are: a small one has none worth
+// the questions on every open (the game opens levels.dat for every level).
+constexpr size_t kHolesWorthAsking = 16 * kReadAhead;
 
 class alignas(64) BufferedFile {
 public:

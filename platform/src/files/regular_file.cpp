@@ -10,7 +10,7 @@
 
 namespace tublo::files {
 
-int open_regular_file(const char* path, int flags) {
+int open_regular_file(const char* path, int flags, int64_t* size) {
     const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_LARGEFILE);
     if (fd < 0) return -1;
     struct stat st;
@@ -19,6 +19,7 @@ int open_regular_file(const char* path, int flags) {
         errno = EACCES;
         return -1;
     }
+    if (size) *size = static_cast<int64_t>(st.st_size);
     const int status = ::fcntl(fd, F_GETFL);
     if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
         const int error = errno;

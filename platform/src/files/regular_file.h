@@ -2,6 +2,7 @@
 // game's _open and _lopen (buffered_file.cpp) open. A named pipe with no writer would hold
 // a plain open() for ever, a device never ends, and Windows opens neither (nor a folder).
 #pragma once
+#include <cstdint>
 
 namespace tublo::files {
 
@@ -10,6 +11,7 @@ namespace tublo::files {
 // opened is no regular file. The open itself does not block; the kind is read from the
 // open descriptor, so an entry swapped for another after a lookup is judged by what was
 // really opened. The descriptor blocks as usual from then on.
-int open_regular_file(const char* path, int flags);
+// Its size then, when `size` is not null, goes there.
+int open_regular_file(const char* path, int flags, int64_t* size = nullptr);
 
 }  // namespace tublo::files

@@ -94,7 +94,7 @@ std::string as_text(const std::string& bytes) {
 // is filled in without reading it: whatever the sizes asked for, one after another, the
 // bytes come as the file holds them. In the first file carriage returns sit on both sides
 // of each buffer boundary, a run of them spans one, and a 0x1A lies past the second; the
-// second has a hole of three buffers and more between data with carriage returns and a 0x1A.
+// second has a hole of fifteen buffers and more between data with carriage returns and a 0x1A.
 TEST_F(FilesTest, ReadsOfEverySizeAcrossTheBufferBoundariesAndHoles) {
     constexpr size_t B = tublo::files::kReadAhead;
     std::string patterned(3 * B + 100, '\0');
@@ -106,9 +106,11 @@ TEST_F(FilesTest, ReadsOfEverySizeAcrossTheBufferBoundariesAndHoles) {
 
     const std::string head = patterned.substr(0, 5000), tail = "x\r\ny\r\n\x1Az";
     const std::string sparse_path = write("sparse.txt", head);
-    fs::resize_file(sparse_path, 4 * B);  // the tail starts a disk block: the hole ends right there
+    // Large enough to be asked about its holes; the tail starts a disk block, where the hole ends.
+    const size_t hole_end = tublo::files::kHolesWorthAsking;
+    fs::resize_file(sparse_path, hole_end);
     std::ofstream(sparse_path, std::ios::binary | std::ios::app) << tail;
-    const std::string sparse = head + std::string(4 * B - head.size(), '\0') + tail;
+    const std::string sparse = head + std::string(hole_end - head.size(), '\0') + tail;
 
     const struct {
         const char* what;
@@ -118,7 +120,7 @@ TEST_F(FilesTest, ReadsOfEverySizeAcrossTheBufferBoundariesAndHoles) {
         {"a buffer less one", {static_cast<unsigned>(B - 1)}},
         {"a buffer exactly", {static_cast<unsigned>(B)}},
         {"a buffer and one", {static_cast<unsigned>(B + 1)}},
-        {"the whole file in one", {static_cast<unsigned>(5 * B)}},
+        {"the whole file in one", {static_cast<unsigned>(17 * B)}},
         {"small and large mixed", {1, 3, static_cast<unsigned>(B + 2), 1, 7, static_cast<unsigned>(2 * B)}},
         {"odd sizes", {5, 11, 1, 4093}},
     };
@@ -130,7 +132,7 @@ TEST_F(FilesTest, ReadsOfEverySizeAcrossTheBufferBoundariesAndHoles) {
                 const int fd = _open(path.c_str(), _O_RDONLY | (binary ? _O_BINARY : _O_TEXT));
                 ASSERT_GE(fd, 0);
                 std::string got;
-                std::vector<char> buffer(5 * B);
+                std::vector<char> buffer(17 * B);
                 bool short_read = false;  // a read gave less than asked: that was the end
                 for (size_t i = 0;; ++i) {
                     const unsigned size = c.sizes[i % c.sizes.size()];
