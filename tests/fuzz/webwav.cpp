@@ -1,10 +1,11 @@
 // libFuzzer target: the input is a WAV file, opened by the browser build's own reader
-// (platform/hosts/web/shim/sndfile_wav.cpp) as the CD drive opens a track, then read whole
-// in pieces, sought to a few places the input's last byte chooses, and read on for two
-// pieces from each. Built alone: the native build links the real libsndfile, whose names
-// the reader shares.
+// (platform/hosts/web/shim/sndfile_wav.cpp) as the CD drive opens a track, then read in
+// pieces (whole, or a long file's first 16384 frames and its last piece), sought to a few
+// places the input's last byte chooses, and read on for two pieces from each. Built alone:
+// the native build links the real libsndfile, whose names the reader shares.
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +38,20 @@ const std::string& write_input(const uint8_t* data, size_t size) {
 }
 
 constexpr sf_count_t kPiece = 256;
+constexpr sf_count_t kWhole = 16384;
 
-// Reads pieces of 256 frames until at least `frames` came or the data ended; the count read.
-sf_count_t read_frames(SNDFILE* file, int channels, sf_count_t frames) {
-    std::vector<float> piece(static_cast<size_t>(channels) * kPiece);
+// Reads pieces of 256 frames until `frames` frames came or the data ended; the count read.
+// With `exactly` the last read asks only for what is missing. The pieces' memory is kept
+// from input to input: a header may claim thousands of channels for a few bytes of data.
+sf_count_t read_frames(SNDFILE* file, int channels, sf_count_t frames, bool exactly) {
+    static std::vector<float> piece;
+    const size_t need = static_cast<size_t>(channels) * kPiece;
+    if (piece.size() < need) piece.resize(need);
     sf_count_t total = 0;
     while (total < frames) {
-        const sf_count_t got = sf_readf_float(file, piece.data(), kPiece);
-        if (got < 0 || got > kPiece) std::abort();
+        const sf_count_t ask = exactly ? std::min(kPiece, frames - total) : kPiece;
+        const sf_count_t got = sf_readf_float(file, piece.data(), ask);
+        if (got < 0 || got > ask) std::abort();
         if (got == 0) break;
         total += got;
     }
@@ -58,8 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SNDFILE* file = sf_open(write_input(data, size).c_str(), SFM_READ, &info);
     if (!file) return 0;
     if (info.channels <= 0 || info.frames < 0) std::abort();
-    // Every frame the header promises is there to read (the data chunk is cut to the file).
-    if (read_frames(file, info.channels, info.frames + 1) != info.frames) std::abort();
+    // Every frame the header promises is there to read (the data chunk is cut to the file):
+    // all of a short file; of a long one the first kWhole frames (the reader refills its own
+    // buffer many times over on the way) and the last piece, after which the data ends.
+    if (info.frames <= kWhole) {
+        if (read_frames(file, info.channels, info.frames + 1, false) != info.frames) std::abort();
+    } else if (read_frames(file, info.channels, kWhole, true) != kWhole ||
+               sf_seek(file, info.frames - kPiece, SEEK_SET) != info.frames - kPiece ||
+               read_frames(file, info.channels, kPiece + 1, false) != kPiece) {
+        std::abort();
+    }
     // After each seek two pieces are read (or what is left): every frame from there is
     // where it should be, and the reading crosses from one piece into the next.
     const uint8_t choice = size > 0 ? data[size - 1] : 0;
@@ -69,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at < 0) continue;
         const sf_count_t left = info.frames - to;
         if (at != to ||
-            read_frames(file, info.channels, 2 * kPiece) != (left < 2 * kPiece ? left : 2 * kPiece))
+            read_frames(file, info.channels, 2 * kPiece, true) != (left < 2 * kPiece ? left : 2 * kPiece))
             std::abort();
     }
     sf_close(file);
