@@ -12,10 +12,30 @@
 #include "fuzz_support.h"
 #include "headless.h"
 
+namespace {
+
+// track02.wav is a second name of track01.wav where the file system has hard links: one
+// write per input serves both tracks. True when it is (else it is written too).
+bool tracks_share_a_file() {
+    static const bool linked = [] {
+        namespace fs = std::filesystem;
+        fs::create_directories(fuzz::scratch() + "/cdaudio");
+        const uint8_t nothing = 0;
+        fuzz::write_file("cdaudio/track01.wav", &nothing, 0);
+        std::error_code ec;
+        fs::remove("cdaudio/track02.wav", ec);
+        fs::create_hard_link("cdaudio/track01.wav", "cdaudio/track02.wav", ec);
+        return !ec;
+    }();
+    return linked;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::filesystem::create_directories(fuzz::scratch() + "/cdaudio");
+    const bool one_write = tracks_share_a_file();
     fuzz::write_file("cdaudio/track01.wav", data, size);
-    fuzz::write_file("cdaudio/track02.wav", data, size);
+    if (!one_write) fuzz::write_file("cdaudio/track02.wav", data, size);
     fuzz::SoundSession session;
     if (ReadCD() > 0) {
         PlayCD(1);
