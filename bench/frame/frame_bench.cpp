@@ -99,9 +99,10 @@ private:
     std::vector<Blit>& list_;
 };
 
-// The game's frame as SDL2 would draw it: the sheets as 8-bit surfaces (each twice, with
-// and without its colour key, sharing the pixels), one palette for all, a 640x480 8-bit
-// screen and the ARGB frame it is converted into.
+// The game's frame as SDL2 would draw it on surfaces of one depth: the sheets as SDL
+// surfaces of that format (each twice, with and without its colour key, sharing the
+// pixels), a 640x480 screen of the same format and the ARGB frame it is converted into. At
+// 8 bits one palette serves every surface.
 class SdlFrame {
 public:
     ~SdlFrame() {
@@ -114,21 +115,25 @@ public:
         if (palette_) SDL_FreePalette(palette_);
     }
 
-    // From the game's 8-bit surfaces and palette; false when something cannot be made.
-    bool build(const std::vector<Blit>& list, LPDIRECTDRAWPALETTE game_palette) {
-        PALETTEENTRY entries[256] = {};
-        if (game_palette) game_palette->GetEntries(0, 0, 256, entries);
-        SDL_Color colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue, 255};
-        palette_ = SDL_AllocPalette(256);
-        screen_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 8, SDL_PIXELFORMAT_INDEX8);
+    // From the game's surfaces at `bpp` (and its palette at 8 bits); false when something
+    // cannot be made.
+    bool build(const std::vector<Blit>& list, int bpp, LPDIRECTDRAWPALETTE game_palette) {
+        format_ = sdl_format(bpp);
+        screen_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, bpp, format_);
         argb_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!palette_ || !screen_ || !argb_) return false;
-        SDL_SetPaletteColors(palette_, colours, 0, 256);
-        SDL_SetSurfacePalette(screen_, palette_);
+        if (!screen_ || !argb_) return false;
+        if (bpp == 8) {
+            PALETTEENTRY entries[256] = {};
+            if (game_palette) game_palette->GetEntries(0, 0, 256, entries);
+            SDL_Color colours[256];
+            for (int i = 0; i < 256; ++i)
+                colours[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue, 255};
+            if (!(palette_ = SDL_AllocPalette(256))) return false;
+            SDL_SetPaletteColors(palette_, colours, 0, 256);
+            SDL_SetSurfacePalette(screen_, palette_);
+        }
         for (const Blit& b : list) {
-            if (!sheets_.count(b.source) && !add_sheet(b.source)) return false;
+            if (!sheets_.count(b.source) && !add_sheet(b.source, bpp)) return false;
             const Sheet& sheet = sheets_[b.source];
             SDL_Rect from{b.rect.left, b.rect.top, b.rect.right - b.rect.left, b.rect.bottom - b.rect.top};
             blits_.push_back({b.keyed ? sheet.keyed : sheet.plain, from, {b.x, b.y, from.w, from.h}});
@@ -157,7 +162,22 @@ private:
         SDL_Rect from, to;
     };
 
-    bool add_sheet(LPDIRECTDRAWSURFACE game) {
+    // The SDL format holding the display's pixels as they lie in memory: palette indices,
+    // RGB 565, packed B,G,R bytes, XRGB words.
+    static Uint32 sdl_format(int bpp) {
+        switch (bpp) {
+            case 8:
+                return SDL_PIXELFORMAT_INDEX8;
+            case 16:
+                return SDL_PIXELFORMAT_RGB565;
+            case 24:
+                return SDL_PIXELFORMAT_BGR24;
+            default:
+                return SDL_PIXELFORMAT_RGB888;
+        }
+    }
+
+    bool add_sheet(LPDIRECTDRAWSURFACE game, int bpp) {
         Sheet& sheet = sheets_[game];
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;
@@ -166,17 +186,18 @@ private:
         sheet.pixels.assign(p, p + size_t(d.lPitch) * d.dwHeight);
         game->Unlock(nullptr);
         for (SDL_Surface** s : {&sheet.plain, &sheet.keyed}) {
-            *s = SDL_CreateRGBSurfaceWithFormatFrom(sheet.pixels.data(), int(d.dwWidth), int(d.dwHeight), 8,
-                                                    int(d.lPitch), SDL_PIXELFORMAT_INDEX8);
+            *s = SDL_CreateRGBSurfaceWithFormatFrom(sheet.pixels.data(), int(d.dwWidth), int(d.dwHeight), bpp,
+                                                    int(d.lPitch), format_);
             if (!*s) return false;
-            SDL_SetSurfacePalette(*s, palette_);
+            if (palette_) SDL_SetSurfacePalette(*s, palette_);
         }
         DDCOLORKEY key{};
         if (game->GetColorKey(DDCKEY_SRCBLT, &key) == DD_OK)
-            SDL_SetColorKey(sheet.keyed, SDL_TRUE, key.dwColorSpaceLowValue & 0xFF);
+            SDL_SetColorKey(sheet.keyed, SDL_TRUE, key.dwColorSpaceLowValue & (bpp == 32 ? 0xFFFFFF : (1u << bpp) - 1));
         return true;
     }
 
+    Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
     std::map<LPDIRECTDRAWSURFACE, Sheet> sheets_;
     std::vector<Step> blits_;
     SDL_Palette* palette_ = nullptr;
@@ -253,89 +274,171 @@ bool start_scene(tublo_test::WorkingFolder& dir, int bpp) {
     return true;
 }
 
-// SDL2's side, made once from the frame the game draws at 8 bits (the same list at every
-// depth: the game draws the same scene).
-SdlFrame* sdl_frame() {
-    static SdlFrame* frame = [] {
-        tublo_test::WorkingFolder dir;
-        auto* made = new SdlFrame;
-        std::vector<Blit> list;
-        if (start_scene(dir, 8)) {
-            Recorder recorder(lpDDSBack, list);
-            LPDIRECTDRAWSURFACE real = lpDDSBack;
-            lpDDSBack = &recorder;
-            GameUpdateScreen();
-            lpDDSBack = real;
-        }
-        const bool built = !list.empty() && made->build(list, lpDDPal);
-        headless::set_key(VK_RIGHT, false);
-        world_setup::StopProgram();
-        if (!built) {
-            delete made;
-            made = nullptr;
-        }
-        return made;
-    }();
-    return frame;
+// SDL2's side at one depth, made once from the frame the game draws at that depth, on the
+// game's own sheets.
+SdlFrame* sdl_frame(int bpp) {
+    static std::map<int, SdlFrame*> frames;
+    if (frames.count(bpp)) return frames[bpp];
+    tublo_test::WorkingFolder dir;
+    auto* made = new SdlFrame;
+    std::vector<Blit> list;
+    if (start_scene(dir, bpp)) {
+        Recorder recorder(lpDDSBack, list);
+        LPDIRECTDRAWSURFACE real = lpDDSBack;
+        lpDDSBack = &recorder;
+        GameUpdateScreen();
+        lpDDSBack = real;
+    }
+    const bool built = !list.empty() && made->build(list, bpp, lpDDPal);
+    headless::set_key(VK_RIGHT, false);
+    world_setup::StopProgram();
+    if (!built) {
+        delete made;
+        made = nullptr;
+    }
+    return frames[bpp] = made;
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BM_GameFrame(benchmark::State& state) {
-    SdlFrame* sdl = sdl_frame();
-    if (!sdl) {
-        state.SkipWithError("the SDL2 frame could not be made");
-        return;
+// What one benchmark compares: our frame at a depth (the world put back first), the floor,
+// and SDL2 drawing the same frame at that depth and at 8 bits.
+class Contest {
+public:
+    // False (with the benchmark skipped) when a side cannot be made.
+    bool start(benchmark::State& state) {
+        bpp_ = static_cast<int>(state.range(0));
+        same_ = sdl_frame(bpp_);
+        eight_ = sdl_frame(8);
+        if (!same_ || !eight_) {
+            state.SkipWithError("the SDL2 frame could not be made");
+            return false;
+        }
+        if (!start_scene(dir_, bpp_)) {
+            state.SkipWithError("start-up failed");
+            return false;
+        }
+        headless::set_pages_in_place(state.range(1) != 0);
+        Save(start_);
+        return true;
     }
-    tublo_test::WorkingFolder dir;
-    if (!start_scene(dir, static_cast<int>(state.range(0)))) {
-        state.SkipWithError("start-up failed");
-        return;
+    ~Contest() {
+        headless::set_key(VK_RIGHT, false);
+        world_setup::StopProgram();
     }
-    headless::set_pages_in_place(state.range(1) != 0);
-    static std::vector<uint32_t> floor_in(640 * 480, 0x123456), floor_out(640 * 480);
-    World start;
-    Save(start);
-    Clock::duration ours{}, floor{}, sdl2{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        Restore(start);
+
+    void ours() {
+        Restore(start_);
         GameUpdateScreen();
         benchmark::ClobberMemory();
+    }
+    void floor() {
+        std::memcpy(floor_out_.data(), floor_in_.data(), floor_in_.size() * 4);
+        benchmark::DoNotOptimize(floor_out_.data());
+        benchmark::ClobberMemory();
+    }
+    void sdl2_same() { sdl2(*same_); }
+    void sdl2_eight() { sdl2(*eight_); }
+    bool eight_is_same() const { return bpp_ == 8; }
+
+    // The counters every benchmark prints, from the time each side took over the run.
+    void report(benchmark::State& state, Clock::duration ours, Clock::duration floor, Clock::duration same,
+                Clock::duration eight, double frames) const {
+        state.counters["floor_us"] = seconds(floor) * 1e6 / frames;
+        state.counters["sdl2_us"] = seconds(same) * 1e6 / frames;
+        state.counters["sdl2_8bit_us"] = seconds(eight) * 1e6 / frames;
+        state.counters["x_floor"] = seconds(ours) / seconds(floor);
+        state.counters["x_sdl2"] = seconds(ours) / seconds(same);
+        state.counters["x_sdl2_8bit"] = seconds(ours) / seconds(eight);
+        state.counters["blits"] = double(same_->blit_count());
+    }
+
+private:
+    static void sdl2(SdlFrame& frame) {
+        frame.draw();
+        benchmark::DoNotOptimize(frame.pixels());
+        benchmark::ClobberMemory();
+    }
+
+    int bpp_ = 0;
+    SdlFrame* same_ = nullptr;
+    SdlFrame* eight_ = nullptr;
+    tublo_test::WorkingFolder dir_;
+    World start_{};
+    std::vector<uint32_t> floor_in_ = std::vector<uint32_t>(640 * 480, 0x123456);
+    std::vector<uint32_t> floor_out_ = std::vector<uint32_t>(640 * 480);
+};
+
+// In the loop: each iteration is our frame, the floor, SDL2 at the frame's depth and SDL2
+// at 8 bits (once at 8 bits), each timed on its own. Every step finds the others' data in
+// the caches in place of its own, as a frame in a real program finds the host's and the
+// rest of the program's.
+void BM_FrameInLoop(benchmark::State& state) {
+    Contest c;
+    if (!c.start(state)) return;
+    Clock::duration ours{}, floor{}, same{}, eight{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        c.ours();
         const auto t1 = Clock::now();
-        std::memcpy(floor_out.data(), floor_in.data(), floor_in.size() * 4);
-        benchmark::DoNotOptimize(floor_out.data());
-        benchmark::ClobberMemory();
+        c.floor();
         const auto t2 = Clock::now();
-        sdl->draw();
-        benchmark::DoNotOptimize(sdl->pixels());
-        benchmark::ClobberMemory();
+        c.sdl2_same();
         const auto t3 = Clock::now();
+        if (!c.eight_is_same()) c.sdl2_eight();
+        const auto t4 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
         ours += t1 - t0;
         floor += t2 - t1;
-        sdl2 += t3 - t2;
+        same += t3 - t2;
+        eight += c.eight_is_same() ? t3 - t2 : t4 - t3;
     }
-    const double n = double(state.iterations());
-    state.counters["floor_us"] = seconds(floor) * 1e6 / n;
-    state.counters["sdl2_us"] = seconds(sdl2) * 1e6 / n;
-    state.counters["x_floor"] = seconds(ours) / seconds(floor);
-    state.counters["x_sdl2"] = seconds(ours) / seconds(sdl2);
-    state.counters["blits"] = double(sdl->blit_count());
-    headless::set_key(VK_RIGHT, false);
-    world_setup::StopProgram();
+    c.report(state, ours, floor, same, eight, double(state.iterations()));
 }
 
-BENCHMARK(BM_GameFrame)
-    ->Apply([](benchmark::internal::Benchmark* b) { bench::with_spread(b); })
-    ->ArgNames({"bpp", "page"})
-    ->Args({8, 1})
-    ->Args({16, 1})
-    ->Args({24, 1})
-    ->Args({32, 1})
-    ->Args({32, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+// Alone: each iteration runs every side kRuns + 1 times in a row and times the last kRuns,
+// so each finds its own data where its last run left it (the floor: both buffers in the
+// caches as far as they fit).
+void BM_FrameAlone(benchmark::State& state) {
+    constexpr int kRuns = 8;
+    Contest c;
+    if (!c.start(state)) return;
+    const auto runs = [](auto step) {
+        step();
+        const auto start = Clock::now();
+        for (int i = 0; i < kRuns; ++i) step();
+        return Clock::now() - start;
+    };
+    Clock::duration ours{}, floor{}, same{}, eight{};
+    for (auto _ : state) {
+        const auto took = runs([&] { c.ours(); });
+        state.SetIterationTime(seconds(took) / kRuns);
+        ours += took;
+        floor += runs([&] { c.floor(); });
+        same += runs([&] { c.sdl2_same(); });
+        eight += c.eight_is_same() ? Clock::duration{} : runs([&] { c.sdl2_eight(); });
+    }
+    if (c.eight_is_same()) eight = same;
+    c.report(state, ours, floor, same, eight, double(state.iterations()) * kRuns);
+}
+
+// Each depth with its page shown in place (page:1: at 32 bits the headless host takes the
+// front page where it lies, as the sdl and web hosts do), and 32 bits once more with the
+// layer converting the page into the host's frame (page:0).
+void Depths(benchmark::internal::Benchmark* b) {
+    bench::with_spread(b)
+        ->ArgNames({"bpp", "page"})
+        ->Args({8, 1})
+        ->Args({16, 1})
+        ->Args({24, 1})
+        ->Args({32, 1})
+        ->Args({32, 0})
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_FrameInLoop)->Apply(Depths);
+BENCHMARK(BM_FrameAlone)->Apply(Depths);
 
 }  // namespace
 
