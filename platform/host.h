@@ -166,22 +166,30 @@ struct FrameBuffer {
     uint32_t* pixels;
     std::ptrdiff_t pitch;  // bytes from one row to the next: a multiple of 4, at least 640 * 4
 };
-// Flip calls these once per frame (unless it presents a page, below), in this order and
-// with nothing between them: frame_buffer() hands out the frame, the layer writes every
-// pixel of it, present() shows it. What the frame holds when handed out is undefined (not
-// necessarily the last picture).
+// Flip calls these once per frame (unless it presents a page, below), in this order:
+// frame_buffer() hands out the frame, the layer writes every pixel of it, present() shows
+// it. At 8, 16 and 24 bits nothing comes between the two. What the frame holds when handed
+// out is undefined (not necessarily the last picture), and after present() it is the host's
+// again: the layer never reads it then.
 // The sdl host's present() waits for the frame's slot of a steady 60 Hz cadence (and the
 // display's refresh); that paces the game.
 FrameBuffer frame_buffer();
 void present();
+// At 32 bits a host whose frame is ordinary memory, keeping what is written into it until
+// present(), says so with draws_in_frame(): the layer then draws each frame's back buffer
+// straight into it. It asks for the frame at the frame's first drawing, reads back what it
+// wrote, leaves the words as drawn (0x??RRGGBB: the host ignores the top bytes) and writes
+// every pixel before present(); anything of the host's (events, idle, the clock) may come
+// between. The layer stops using a frame it holds before destroy_window().
+bool draws_in_frame();
 // At 32 bits the pages of the layer's flipping chain already hold the picture, as
-// 0x??RRGGBB (top bytes as drawn). A host that can take such a page as it is says so with
-// shows_pages(); Flip then hands over the page it has just made the front one with
-// present_page, in place of frame_buffer() and present(), and copies nothing itself. The
-// host ignores the top bytes. headless keeps the page where it lies, sdl uploads it into
-// its texture, web turns it into the canvas's bytes. The page stays as it is until the next
-// present of either kind, or until page_leaving(pixels) says the layer is about to write
-// into it or free it; a host that kept it then keeps a copy of what it shows.
+// 0x??RRGGBB (top bytes as drawn). Where the layer draws a page in its own memory (a host
+// not drawing in its frame, or one that gave none), a host that can take such a page as it
+// is says so with shows_pages(); Flip then hands over the page it has just made the front
+// one with present_page, in place of frame_buffer() and present(), and copies nothing
+// itself. The host ignores the top bytes. The page stays as it is until the next present of
+// either kind, or until page_leaving(pixels) says the layer is about to write into it or
+// free it; a host that kept it then keeps a copy of what it shows.
 bool shows_pages();
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch);
 void page_leaving(const uint32_t* pixels);

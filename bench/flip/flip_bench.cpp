@@ -78,7 +78,7 @@ bool draw_scene(LPDIRECTDRAWSURFACE back, int bpp) {
 void BM_Flip(benchmark::State& state) {
     const int bpp = int(state.range(0));
     headless::reset();
-    headless::set_pages_in_place(false);  // at 32 bits too: the layer's conversion
+    headless::set_frame_mode(headless::FrameMode::Converted);  // at 32 bits too: the layer's conversion
     tublo::reset_layer();
     WNDCLASSA wc{};
     wc.lpfnWndProc = bench_window_proc;

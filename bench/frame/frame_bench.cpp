@@ -318,7 +318,7 @@ public:
             state.SkipWithError("start-up failed");
             return false;
         }
-        headless::set_pages_in_place(state.range(1) != 0);
+        headless::set_frame_mode(static_cast<headless::FrameMode>(state.range(1)));
         Save(start_);
         return true;
     }

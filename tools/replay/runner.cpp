@@ -196,6 +196,9 @@ int run(RunOptions o) {
     headless::set_trace(trace);
     for (const auto& [op, nth] : o.failures) headless::arm_failure(op.c_str(), nth);
     headless::set_idle_hook(on_idle, &d);
+    // Shots are taken in the idle hook and once the game has ended, never while a frame is
+    // being drawn: the host need not copy each picture out before the next is drawn over it.
+    headless::set_looks_between_frames(true);
 
     char command_line[] = "";
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, command_line, SW_SHOWDEFAULT);

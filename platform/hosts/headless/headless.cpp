@@ -20,6 +20,11 @@ constexpr int kMaxOperations = 32;
 constexpr int kMaxArmed = 16;
 constexpr int kMaxOperationName = 48;
 
+// The picture last presented: nowhere yet, in g_frame as the layer drew it, copied into
+// g_shown, in the layer's page shown where it lies, or drawn over (a driver that looks only
+// between frames needs no copy).
+enum class Shown { Nothing, InFrame, Kept, Page, DrawnOver };
+
 struct Operation {
     char name[kMaxOperationName];
     int calls;
@@ -36,8 +41,8 @@ struct State {
     uint32_t clock;
     uint32_t audio_tenths;  // tenths of a sample frame owed to the next advance
     uint64_t frames;        // frames presented (Flip) since reset()
-    bool presented;
-    const uint32_t* page;  // the layer's page shown in place (32 bits), not yet in g_frame
+    Shown picture;          // where the picture last presented is
+    const uint32_t* page;   // the layer's page shown in place (Shown::Page)
     std::ptrdiff_t page_pitch;
     bool looping;    // the program has looked at its messages: start-up is over
     bool in_idle;    // the driver's idle hook is running (between two frames)
@@ -48,7 +53,8 @@ struct State {
     bool audio_enabled;
     bool audio_realtime;  // pulls behave as a real-time output's: sources never wait
     bool capture_on;
-    bool copy_pages;  // set_pages_in_place(false): 32-bit frames are converted as elsewhere
+    headless::FrameMode frame_mode;
+    bool looks_between_frames;  // the driver looks only before the layer draws the next frame
     host::MixFunction mix;
     void* mix_user;
     std::FILE* trace;
@@ -70,7 +76,8 @@ constexpr int kHeldLines = 64;
 constexpr int kLineBytes = 1024;  // a trace line is at most 1000 characters
 char g_held[kHeldLines][kLineBytes];
 std::FILE* g_spill = nullptr;  // made on first need, kept for the run (reset() keeps it)
-alignas(64) uint32_t g_frame[kWidth * kHeight];
+alignas(64) uint32_t g_frame[kWidth * kHeight];  // where the layer writes the frame
+alignas(64) uint32_t g_shown[kWidth * kHeight];  // the picture shown, top bytes cleared, once looked at
 int16_t g_mix_buffer[kMixChunk * 2];
 
 std::string& debug_text() {
@@ -135,15 +142,18 @@ void write_held_lines() {
     g.spilled_lines = 0;
 }
 
-// The page shown in place becomes the captured frame, top bytes cleared.
-void keep_page() {
-    if (!g.page) return;
-    const auto* row = reinterpret_cast<const uint8_t*>(g.page);
-    for (int y = 0; y < kHeight; ++y, row += g.page_pitch) {
+// The picture shown, wherever it lies, into g_shown with its top bytes cleared.
+void keep_shown() {
+    const uint32_t* from = g.picture == Shown::Page ? g.page : g_frame;
+    const std::ptrdiff_t pitch = g.picture == Shown::Page ? g.page_pitch : kWidth * 4;
+    if (g.picture != Shown::Page && g.picture != Shown::InFrame) return;
+    const auto* row = reinterpret_cast<const uint8_t*>(from);
+    for (int y = 0; y < kHeight; ++y, row += pitch) {
         const auto* in = reinterpret_cast<const uint32_t*>(row);
-        uint32_t* out = g_frame + y * kWidth;
+        uint32_t* out = g_shown + y * kWidth;
         for (int x = 0; x < kWidth; ++x) out[x] = in[x] & 0x00FFFFFF;
     }
+    g.picture = Shown::Kept;
     g.page = nullptr;
 }
 
@@ -204,8 +214,8 @@ void set_idle_hook(void (*hook)(void* user), void* user) {
 
 uint64_t frame_count() { return g.frames; }
 const uint32_t* last_frame() {
-    keep_page();
-    return g.presented ? g_frame : nullptr;
+    keep_shown();
+    return g.picture == Shown::Kept ? g_shown : nullptr;
 }
 bool cursor_visible() { return g.cursor; }
 int message_box_count() { return g.message_boxes; }
@@ -226,7 +236,8 @@ void lose_surfaces() {
 void set_audio_enabled(bool on) { g.audio_enabled = on; }
 void set_audio_capture(bool on) { g.capture_on = on; }
 void set_audio_realtime(bool on) { g.audio_realtime = on; }
-void set_pages_in_place(bool on) { g.copy_pages = !on; }
+void set_frame_mode(FrameMode mode) { g.frame_mode = mode; }
+void set_looks_between_frames(bool on) { g.looks_between_frames = on; }
 const std::vector<int16_t>& captured_audio() { return capture(); }
 
 void set_trace(std::FILE* out) {
@@ -269,26 +280,39 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { g.cursor = visible; }
 
-// The layer converts straight into the captured frame, so the driver reads what Flip wrote.
-FrameBuffer frame_buffer() { return {g_frame, kWidth * 4}; }
+// The layer writes (at 32 bits: draws) straight into the captured frame, so the driver
+// reads what Flip showed. The picture shown there is copied out first unless the driver
+// looks only between frames: most frames are never looked at.
+FrameBuffer frame_buffer() {
+    if (g.picture == Shown::InFrame) {
+        if (g.looks_between_frames)
+            g.picture = Shown::DrawnOver;
+        else
+            keep_shown();
+    }
+    return {g_frame, kWidth * 4};
+}
 // A present ends a frame: that is where the headless host counts one, whatever loop runs.
 void present() {
     g.page = nullptr;
-    g.presented = true;
+    g.picture = Shown::InFrame;
     ++g.frames;
     write_held_lines();
 }
 
-// A 32-bit page is kept where it lies and copied into the captured frame only when the
-// driver looks at it or the layer is about to change it: most frames are never looked at.
-bool shows_pages() { return !g.copy_pages; }
+bool draws_in_frame() { return g.frame_mode == headless::FrameMode::DrawnInFrame; }
+
+// A 32-bit page is kept where it lies and copied out only when the driver looks at it or
+// the layer is about to change it.
+bool shows_pages() { return g.frame_mode == headless::FrameMode::PagesInPlace; }
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
     present();
+    g.picture = Shown::Page;
     g.page = pixels;
     g.page_pitch = pitch;
 }
 void page_leaving(const uint32_t* pixels) {
-    if (g.page == pixels) keep_page();
+    if (g.picture == Shown::Page && g.page == pixels) keep_shown();
 }
 
 void pump_events() {

@@ -12,7 +12,7 @@ namespace headless {
 
 // A fresh host: keys up, clock 0, no faults armed, no trace, frame count 0, audio on,
 // capture on and empty, window shown, cursor shown, no idle hook, no message boxes, no
-// debug output. The host knows nothing of the layer above it: call tublo::reset_layer()
+// debug output, frames drawn in the host's frame, looks at any time. The host knows nothing of the layer above it: call tublo::reset_layer()
 // (layer.h) right after, before each run of WinMain or each test.
 void reset();
 
@@ -60,9 +60,18 @@ const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
 // its data (as on sdl's audio thread); off (the default): sources may wait, so what is
 // mixed does not depend on how fast other threads run.
 void set_audio_realtime(bool on);
-// On (the default): 32-bit pages are shown where they lie (host::shows_pages); off: every
-// frame is converted into the host's frame by the layer (for benchmarks and tests).
-void set_pages_in_place(bool on);
+// How a 32-bit frame reaches the host: drawn by the layer straight into the host's frame
+// (host::draws_in_frame, the default, as on the sdl host), drawn into the layer's own pages
+// and shown where they lie (host::shows_pages, as on the web host), or drawn into the
+// layer's pages and converted into the host's frame (for benchmarks and tests).
+enum class FrameMode { DrawnInFrame, PagesInPlace, Converted };
+void set_frame_mode(FrameMode mode);
+// On: the driver looks at last_frame() only between frames, after a present and before the
+// layer starts drawing the next frame (the replay runner's idle hook; after the program
+// ends), so the host keeps no copy of the picture shown while the layer draws over it; a
+// look after that gets null. Off (the default): the host copies the picture out as the
+// layer starts the next frame, so last_frame() is the last one presented whenever asked.
+void set_looks_between_frames(bool on);
 
 // ---- The trace ---------------------------------------------------------------------------------
 // Trace lines go to `out` as "<frame> <line>\n"; null switches it off. <frame> is 0 during

@@ -1,9 +1,10 @@
 // The sdl host's frame: the layer writes each picture straight into the streaming texture,
 // locked for it by frame_buffer() and unlocked by present(), which draws it scaled by the
 // scale mode (through the sharp filter where the size is no whole multiple) with black
-// borders; a 32-bit page is uploaded into it as it is (present_page). One upload per frame
-// and no copy of our own where the texture's format (RGB888) is the layer's 0x00RRGGBB
-// words; a BGR888 texture (sdl_texture.cpp) costs one pass more, swapping red and blue.
+// borders; at 32 bits the layer draws the frame there itself, and a page of its own is
+// uploaded as it is (present_page). One upload per frame and no copy of our own where the
+// texture's format (RGB888) is the layer's words; a BGR888 one (sdl_texture.cpp) costs a
+// red-blue swap.
 #include "sdl_host.h"
 
 namespace sdl_host {
@@ -121,6 +122,20 @@ FrameBuffer frame_buffer() {
     state.frame_pixels = static_cast<uint32_t*>(pixels);
     state.frame_pitch = pitch;
     return {state.frame_pixels, pitch};
+}
+
+// SDL's GL, GLES2 and software renderers hand out a locked streaming texture as a buffer of
+// their own in main memory, kept as written until the unlock uploads it: the layer may draw
+// a 32-bit frame there, reading back what it drew. Other renderers may map memory that is
+// slow to read, or lose what was written; the layer then draws in its own pages.
+bool draws_in_frame() {
+    SDL_RendererInfo info;
+    if (!sdl_host::state.renderer || SDL_GetRendererInfo(sdl_host::state.renderer, &info) != 0 || !info.name)
+        return false;
+    static const char* const kPlainMemory[] = {"opengl", "opengles2", "software"};
+    for (const char* name : kPlainMemory)
+        if (SDL_strcmp(info.name, name) == 0) return true;
+    return false;
 }
 
 // A 32-bit page goes to an RGB888 texture as it is (the texture ignores the top bytes):

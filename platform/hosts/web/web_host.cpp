@@ -151,8 +151,10 @@ void present() {
     show_frame();
 }
 
-// A 32-bit page is turned into the canvas's bytes straight from where it lies: one pass
-// instead of the layer's copy and then this one. Nothing of it is kept.
+// The layer keeps its 32-bit pages in its own memory here; a page is turned into the
+// canvas's bytes straight from where it lies: one pass instead of the layer's copy and then
+// this one. Nothing of it is kept.
+bool draws_in_frame() { return false; }
 bool shows_pages() { return true; }
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
     if (!state.window) return;

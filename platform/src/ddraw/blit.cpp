@@ -7,6 +7,8 @@
 // else the plain loops.
 #include <cstring>
 
+#include "chain.h"
+#include "copy.h"
 #include "notice.h"
 #include "pixel_format.h"
 #include "surface.h"
@@ -308,10 +310,25 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurfac
 
     const bool keyed = (dwTrans & DDBLTFAST_SRCCOLORKEY) != 0;
     if (keyed && !source.has_source_key_) return DDERR_NOCOLORKEY;
-    page_leaving();
+    // The source first: making a page's picture whole never moves the target's memory.
+    if (&source != this) source.whole_pixels(false);
+    target_pixels(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
+                  keyed);
     copy_rect(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
               keyed);
     return DD_OK;
+}
+
+void Surface::target_pixels(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed) {
+    if (!chain_) return before_change();
+    if (role_ == Role::Primary) return whole_pixels(true);
+    if (source.chain_) {  // a copy from a page is not one to write down
+        pixels_ = chain_->draw_back(x, y, w, h, keyed, nullptr, nullptr, 0, 0);
+        return;
+    }
+    const uint8_t* in = source.row(top) + static_cast<std::ptrdiff_t>(left) * bytes_;
+    const uint32_t key = source.source_key_.dwColorSpaceLowValue & key_mask(bpp_);
+    pixels_ = chain_->draw_back(x, y, w, h, keyed, &source, in, source.pitch_, key);
 }
 
 void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed) {
@@ -351,23 +368,30 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
         return;
     }
 
-    const Rows rows{in, source.pitch_, out, pitch_, h, row_bytes};
+    copy_pixels(out, pitch_, in, source.pitch_, w, h, bytes_, keyed, key);
+}
+
+void copy_pixels(uint8_t* out, std::ptrdiff_t out_pitch, const uint8_t* in, std::ptrdiff_t in_pitch, int w,
+                 int h, int bytes, bool keyed, uint32_t key) {
+    const size_t row_bytes = static_cast<size_t>(w) * bytes;
+    const uint32_t mask = key_mask(bytes * 8);
+    const Rows rows{in, in_pitch, out, out_pitch, h, row_bytes};
     const Simd level = simd();
     if (!keyed) {
         // AVX2 moves rows of 32 bytes and more itself (at 16 bits and up: 8-bit tile rows are
         // 32 bytes, as quick with SSE2); without it 32-bit rows (128 bytes per tile row) are
         // long enough for the library's copy.
 #ifdef TUBLO_X86_SIMD
-        if (level >= Simd::Avx2 && bytes_ >= 2 && row_bytes >= 32) return opaque_rows_avx2(rows);
+        if (level >= Simd::Avx2 && bytes >= 2 && row_bytes >= 32) return opaque_rows_avx2(rows);
 #endif
-        if (bytes_ == 4 || level == Simd::Plain)
+        if (bytes == 4 || level == Simd::Plain)
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, row_bytes); });
         else
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { copy_row(to, from, row_bytes); });
         return;
     }
     if (level == Simd::Plain) {
-        switch (bytes_) {
+        switch (bytes) {
             case 1:
                 return keyed_rows_plain<1>(rows, w, key, mask);
             case 2:
@@ -379,10 +403,10 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
         }
     }
 #ifdef TUBLO_X86_SIMD
-    if (level >= Simd::Avx2 && bytes_ == 2) return keyed_rows_avx2<2>(rows, w, key, mask);
-    if (level >= Simd::Avx2 && bytes_ == 4) return keyed_rows_avx2<4>(rows, w, key, mask);
+    if (level >= Simd::Avx2 && bytes == 2) return keyed_rows_avx2<2>(rows, w, key, mask);
+    if (level >= Simd::Avx2 && bytes == 4) return keyed_rows_avx2<4>(rows, w, key, mask);
 #endif
-    switch (bytes_) {
+    switch (bytes) {
         case 1:
             rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<1>(from, to, w, key, mask); });
             break;

@@ -1,10 +1,12 @@
 // Surface objects: creation, reference counts, description, locks, device contexts,
-// colour keys, palettes, loss and Restore, and Flip. BltFast lives in blit.cpp.
+// colour keys, palettes, loss and Restore, and Flip. BltFast lives in blit.cpp, a 32-bit
+// flipping chain's pixels in chain.cpp.
 #include "surface.h"
 
 #include <new>
 #include <utility>
 
+#include "chain.h"
 #include "demo/hooks.h"
 #include "display.h"
 #include "gdi/surface_dc.h"
@@ -32,12 +34,24 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
                          bool with_back_buffer) {
     Surface* surface = new (std::nothrow) Surface(role, width, height, bpp, system_memory);
     if (!surface) return nullptr;
+    // A 32-bit screen's flipping chain keeps its pages' pixels itself.
+    const bool chained = role == Role::Primary && with_back_buffer && bpp == 32 && width == Chain::kWidth &&
+                         height == Chain::kHeight;
     try {
-        surface->pixels_.assign(static_cast<size_t>(surface->pitch_) * height, 0);
+        if (!chained) {
+            surface->storage_.assign(static_cast<size_t>(surface->pitch_) * height, 0);
+            surface->pixels_ = surface->storage_.data();
+        }
         if (role == Role::Primary && with_back_buffer) {
             surface->back_ = new Surface(Role::BackBuffer, width, height, bpp, system_memory);
-            surface->back_->pixels_.assign(surface->pixels_.size(), 0);
-            register_surface(surface->back_);
+            if (!chained) {
+                surface->back_->storage_.assign(surface->storage_.size(), 0);
+                surface->back_->pixels_ = surface->back_->storage_.data();
+            }
+        }
+        if (chained) {
+            surface->chain_ = surface->back_->chain_ = Chain::create(surface);
+            if (!surface->chain_) throw std::bad_alloc();
         }
     } catch (const std::bad_alloc&) {
         delete surface->back_;  // never registered when its pixels failed
@@ -45,18 +59,20 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
         delete surface;
         return nullptr;
     }
+    if (surface->back_) register_surface(surface->back_);
     register_surface(surface);
     return surface;
 }
 
 Surface::~Surface() {
-    page_leaving();
+    if (!chain_) before_change();
     if (dc_) gdi::close_surface_dc(dc_);
     if (palette_) palette_->Release();
     if (back_) {
         unregister_surface(back_);
         delete back_;
     }
+    if (role_ == Role::Primary) delete chain_;
     unregister_surface(this);
 }
 
@@ -125,7 +141,6 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD,
     if (!lpDDSurfaceDesc || lpDDSurfaceDesc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     if (lost_) return DDERR_SURFACELOST;
     if (busy()) return DDERR_SURFACEBUSY;
-    page_leaving();
     RECT r{0, 0, width_, height_};
     if (lpDestRect) {
         r = *lpDestRect;
@@ -133,6 +148,7 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD,
             r.bottom > height_)
             return DDERR_INVALIDPARAMS;
     }
+    whole_pixels(true);
     describe(*lpDDSurfaceDesc);
     lpDDSurfaceDesc->dwFlags |= DDSD_LPSURFACE;
     lpDDSurfaceDesc->lpSurface = row(r.top) + static_cast<std::ptrdiff_t>(r.left) * bytes_;
@@ -151,8 +167,8 @@ HRESULT Surface::GetDC(HDC* lphDC) {
     *lphDC = nullptr;
     if (lost_) return DDERR_SURFACELOST;
     if (busy()) return DDERR_SURFACEBUSY;
-    page_leaving();
-    dc_ = gdi::open_surface_dc(gdi::SurfacePixels{pixels_.data(), pitch_, width_, height_, bpp_});
+    whole_pixels(true);
+    dc_ = gdi::open_surface_dc(gdi::SurfacePixels{pixels_, pitch_, width_, height_, bpp_});
     if (!dc_) return DDERR_OUTOFMEMORY;
     *lphDC = dc_;
     return DD_OK;
@@ -219,10 +235,15 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS lpDDSCaps, LPDIRECTDRAWSURFACE* lp
     return DD_OK;
 }
 
-void Surface::page_leaving() {
-    if (!shown_in_place_) return;
-    host::page_leaving(reinterpret_cast<const uint32_t*>(pixels_.data()));
-    shown_in_place_ = false;
+void Surface::whole_pixels(bool write) {
+    if (chain_)
+        pixels_ = chain_->pixels(role_ == Role::Primary ? Chain::Page::Front : Chain::Page::Back, write);
+    else if (write)
+        before_change();
+}
+
+void Surface::before_change() {
+    if (recipe_uses_ > 0) Chain::sources_changing();
 }
 
 HRESULT Surface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
@@ -251,9 +272,14 @@ HRESULT Surface::Restore() {
     if (role_ == Role::BackBuffer) return DDERR_IMPLICITLYCREATED;  // restored with its primary
     if (!tublo::demo::window_shown() || bpp_ != display_depth()) return DDERR_WRONGMODE;
     // Restoring a primary restores the whole flipping chain.
+    if (chain_) {
+        chain_->restore(lost_, back_->lost_);
+        lost_ = back_->lost_ = false;
+        return DD_OK;
+    }
     for (Surface* s : {this, back_}) {
         if (!s || !s->lost_) continue;
-        s->page_leaving();
+        s->before_change();
         s->fill_lost_pattern();
         s->lost_ = false;
     }
@@ -266,23 +292,21 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD) {
     if (lost_ || back_->lost_) return DDERR_SURFACELOST;
     if (busy() || back_->busy()) return DDERR_SURFACEBUSY;
     tublo::demo::frame_shown();
-    if (bpp_ == 32 && host::shows_pages()) {
-        // The back buffer already holds the picture in the host's format: the pages trade
-        // places and the host shows the new front one where it lies.
-        pixels_.swap(back_->pixels_);
-        host::present_page(reinterpret_cast<const uint32_t*>(pixels_.data()), pitch_);
-        shown_in_place_ = true;
+    if (chain_) {
+        chain_->flip();
+        pixels_ = back_->pixels_ = nullptr;  // fetched afresh from the chain on their next use
         return DD_OK;
     }
     const uint32_t* palette = palette_ ? palette_->table().colors : gdi::default_palette().colors;
     // Straight into the host's frame: one pass over the pixels, no copy of our own.
+    Chain::leave_host_frame();
     const host::FrameBuffer frame = host::frame_buffer();
     if (frame.pixels)
-        convert_to_xrgb(back_->pixels_.data(), pitch_, width_, height_, bpp_, palette, frame.pixels,
-                        frame.pitch);
+        convert_to_xrgb(back_->pixels_, pitch_, width_, height_, bpp_, palette, frame.pixels, frame.pitch);
     host::present();
     // The buffers trade places; both have the same size, so this moves no pixels.
-    pixels_.swap(back_->pixels_);
+    storage_.swap(back_->storage_);
+    std::swap(pixels_, back_->pixels_);
     return DD_OK;
 }
 

@@ -1,7 +1,8 @@
 // IDirectDrawSurface: a primary (with one attached back buffer it owns), a back buffer, or
-// an off-screen plain surface, holding pixels in the display's format at creation.
-// Surfaces can be lost (mark_all_surfaces_lost, a mode change); then every drawing call
-// answers DDERR_SURFACELOST until Restore, which refills the pixels with a stripe pattern.
+// an off-screen plain surface, holding pixels in the display's format at creation; the
+// pages of a 32-bit flipping chain keep theirs through the chain (chain.h). Surfaces can be
+// lost (mark_all_surfaces_lost, a mode change); then every drawing call answers
+// DDERR_SURFACELOST until Restore, which refills the pixels with a stripe pattern.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 namespace tublo::ddraw {
 
+class Chain;
 class Palette;
 
 class Surface final : public IDirectDrawSurface {
@@ -45,6 +47,9 @@ public:
 
     const Palette* palette() const { return palette_; }
     void mark_lost() { lost_ = true; }
+    // A 32-bit chain's recipes copy from this surface (chain.cpp counts each copy).
+    void use_in_recipe() { ++recipe_uses_; }
+    void drop_recipe_use() { --recipe_uses_; }
 
 private:
     Surface(Role role, int width, int height, int bpp, bool system_memory);
@@ -52,13 +57,18 @@ private:
 
     // Locked or handed to GDI: the pixels may not be drawn by DirectDraw or moved.
     bool busy() const { return locked_ || dc_ != nullptr; }
-    uint8_t* row(int y) { return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    uint8_t* row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
     DWORD caps() const;
     void describe(DDSURFACEDESC& desc) const;
     void fill_lost_pattern();
-    // A primary whose pixels the host shows in place (32 bits) lets the host copy them
-    // before they are written or freed.
-    void page_leaving();
+    // Before the pixels are used as a whole: a page's are fetched from its chain (write:
+    // they may change); a plain surface about to change first has the chains draw the
+    // pictures that copy from it.
+    void whole_pixels(bool write);
+    // Before a BltFast of the checked w x h source rectangle at (left, top) into (x, y):
+    // the target's pixels, a page's from its chain (which writes the copy down).
+    void target_pixels(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed);
+    void before_change();
     // BltFast's copy of the checked w x h source rectangle at (left, top) to (x, y).
     void copy_rect(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed);
 
@@ -70,7 +80,10 @@ private:
     int bytes_;  // per pixel
     std::ptrdiff_t pitch_;
     bool system_memory_;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> storage_;  // a plain surface's pixels (a chain's pages have none)
+    uint8_t* pixels_ = nullptr;     // where the pixels are now
+    int recipe_uses_ = 0;
+    Chain* chain_ = nullptr;        // a 32-bit flipping chain's pages: owned by the primary
     bool lost_ = false;
     bool locked_ = false;
     HDC dc_ = nullptr;
@@ -78,7 +91,6 @@ private:
     DDCOLORKEY source_key_{};
     Palette* palette_ = nullptr;
     Surface* back_ = nullptr;  // primary only: owned, dies with it
-    bool shown_in_place_ = false;  // primary only: the host shows these pixels where they lie
 };
 
 }  // namespace tublo::ddraw

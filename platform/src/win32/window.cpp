@@ -171,6 +171,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     w->proc(hWnd, WM_DESTROY, 0, 0);
     purge_messages(hWnd);
     g_window = Window{};
+    tublo::ddraw::leave_host_frame();
     host::destroy_window();
     return TRUE;
 }

@@ -2,7 +2,7 @@
 // vector form in turn (plain, SSE2, SSSE3, AVX2): random BltFast calls (every depth, odd
 // sizes, copies within one surface, keys with stray top bits), random frame conversions
 // into exact-size buffers with padded rows, and Flips with and without the 32-bit X byte set
-// (at 32 bits both with the page shown in place and converted into the host's frame).
+// (at 32 bits drawn in the host's frame, shown in place and converted into it).
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -202,7 +202,11 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
     std::vector<uint32_t> cols(256);
     for (auto& c : cols) c = rng() & 0xFFFFFF;
     if (bpp == 8) set_palette(cols);
+    // Each way a 32-bit frame reaches the host, once with the X bytes zero and once not.
+    const headless::FrameMode modes[] = {headless::FrameMode::DrawnInFrame, headless::FrameMode::PagesInPlace,
+                                         headless::FrameMode::Converted};
     for (int round = 0; round < 6; ++round) {
+        headless::set_frame_mode(modes[round % 3]);
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;
         ASSERT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
@@ -225,7 +229,6 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
             }
         std::vector<uint8_t> before(p, p + size_t(pitch) * 480);
         back->Unlock(nullptr);
-        headless::set_pages_in_place(round % 2 == 0);  // odd rounds through the layer's conversion
         ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
         ASSERT_EQ(std::memcmp(headless::last_frame(), want.data(), want.size() * 4), 0) << round;
         // The shown buffer keeps exactly what was drawn, X bytes included.
