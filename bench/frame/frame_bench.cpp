@@ -319,6 +319,7 @@ public:
             return false;
         }
         headless::set_frame_mode(static_cast<headless::FrameMode>(state.range(1)));
+        headless::set_looks_between_frames(true);  // nothing looks at the frames
         Save(start_);
         return true;
     }
@@ -422,17 +423,19 @@ void BM_FrameAlone(benchmark::State& state) {
     c.report(state, ours, floor, same, eight, double(state.iterations()) * kRuns);
 }
 
-// Each depth with its page shown in place (page:1: at 32 bits the headless host takes the
-// front page where it lies, as the sdl and web hosts do), and 32 bits once more with the
-// layer converting the page into the host's frame (page:0).
+// Each depth as the sdl host shows it (show:0: at 32 bits the layer draws each frame
+// straight into the host's frame), and 32 bits twice more: drawn into the layer's own pages
+// that the host shows where they lie, as the web host does (show:1), and drawn into the pages
+// and converted into the host's frame (show:2).
 void Depths(benchmark::internal::Benchmark* b) {
     bench::with_spread(b)
-        ->ArgNames({"bpp", "page"})
-        ->Args({8, 1})
-        ->Args({16, 1})
-        ->Args({24, 1})
-        ->Args({32, 1})
+        ->ArgNames({"bpp", "show"})
+        ->Args({8, 0})
+        ->Args({16, 0})
+        ->Args({24, 0})
         ->Args({32, 0})
+        ->Args({32, 1})
+        ->Args({32, 2})
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
 }

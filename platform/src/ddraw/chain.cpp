@@ -12,8 +12,13 @@
 #include "copy.h"
 #include "display.h"
 #include "host.h"
+#include "pixel_format.h"
 #include "present.h"
 #include "surface.h"
+
+#ifdef TUBLO_X86_SIMD
+#include <emmintrin.h>
+#endif
 
 namespace tublo::ddraw {
 namespace {
@@ -31,6 +36,43 @@ void fill_row(uint8_t* row, int y, int from, bool pattern) {
         return;
     }
     for (int x = from; x < Chain::kWidth; ++x) p[x] = pattern_at(x, y);
+}
+
+// The least of h covered widths. A tile's rows are 32: eight at a time where the vector
+// loops are built.
+int least_covered(const int16_t* c, int h) {
+    int least = Chain::kWidth;
+    int i = 0;
+#ifdef TUBLO_X86_SIMD
+    if (h >= 8) {
+        __m128i m = _mm_set1_epi16(Chain::kWidth);
+        for (; i + 8 <= h; i += 8) m = _mm_min_epi16(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)));
+        m = _mm_min_epi16(m, _mm_srli_si128(m, 8));
+        m = _mm_min_epi16(m, _mm_srli_si128(m, 4));
+        m = _mm_min_epi16(m, _mm_srli_si128(m, 2));
+        least = static_cast<int16_t>(_mm_cvtsi128_si32(m));
+    }
+#endif
+    for (; i < h; ++i) least = c[i] < least ? c[i] : least;
+    return least;
+}
+
+// Raises h covered widths to at least `right`; returns how many of them reach the row's end
+// that did not before.
+int raise_covered(int16_t* c, int h, int right) {
+    int reached = 0;
+    if (right == Chain::kWidth)
+        for (int i = 0; i < h; ++i) reached += c[i] < Chain::kWidth;
+    int i = 0;
+#ifdef TUBLO_X86_SIMD
+    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(right));
+    for (; i + 8 <= h; i += 8) {
+        __m128i* p = reinterpret_cast<__m128i*>(c + i);
+        _mm_storeu_si128(p, _mm_max_epi16(_mm_loadu_si128(p), r));
+    }
+#endif
+    for (; i < h; ++i) c[i] = c[i] < right ? static_cast<int16_t>(right) : c[i];
+    return reached;
 }
 
 void copy_page(uint8_t* out, std::ptrdiff_t out_pitch, const uint8_t* in, std::ptrdiff_t in_pitch) {
@@ -235,18 +277,10 @@ uint8_t* Chain::draw_back(int x, int y, int w, int h, bool keyed, Surface* sourc
     if (rows_left_ > 0) {
         // An opaque copy must start inside each row's covered part, a keyed one lie wholly
         // in it (it keeps what is under its key); else the rest is settled first.
-        bool settle = false;
-        const int right = x + w;
-        for (int row = y; row < y + h; ++row) {
-            const int covered = covered_[row];
-            if (keyed ? covered < right : covered < x) {
-                settle = true;
-            } else if (!keyed && covered < right) {
-                covered_[row] = static_cast<int16_t>(right);
-                if (right == kWidth) --rows_left_;
-            }
-        }
-        if (settle) settle_back();
+        if (least_covered(covered_ + y, h) < (keyed ? x + w : x))
+            settle_back();
+        else if (!keyed)
+            rows_left_ -= raise_covered(covered_ + y, h, x + w);
     }
     if (recipe_ok_) {
         Recipe& r = recipes_[recording_];
