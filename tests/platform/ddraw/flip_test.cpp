@@ -1,6 +1,7 @@
 // Flip: the back buffer reaches the host as the same RGB picture at every depth, the
-// buffers trade places, a 32-bit page shown in place keeps its picture when the layer then
-// writes into it, and the 16-bit conversion agrees with the 565 rule for every value.
+// buffers trade places, the picture a 32-bit flip showed outlasts whatever the layer then
+// writes (for a driver looking only between frames, until the next frame starts), and the
+// 16-bit conversion agrees with the 565 rule for every value.
 #include <ddraw.h>
 #include <gtest/gtest.h>
 
@@ -72,10 +73,11 @@ TEST_F(FlipTest, FrontAndBackTradePlaces) {
     EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
 }
 
-// At 32 bits the headless host shows the front page where it lies; whatever then writes
-// into that page or frees it, the host still shows the picture that was flipped, with its
-// top bytes cleared.
-TEST_F(FlipTest, APageShownInPlaceKeepsThePictureFlipped) {
+// At 32 bits the layer draws the frame in the headless host's own frame or in pages the
+// host shows where they lie; whatever then writes into either page or frees them (the next
+// frame's drawing too), the host still shows the picture that was flipped, with its top
+// bytes cleared.
+TEST_F(FlipTest, TheShownPictureOutlastsWhatComesAfterTheFlip) {
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
         {"Lock", [this] { fill(primary, 0x00FF00); }},
         {"BltFast", [this] {
@@ -83,6 +85,13 @@ TEST_F(FlipTest, APageShownInPlaceKeepsThePictureFlipped) {
              fill(sheet, 0x00FF00);
              RECT r{0, 0, 64, 64};
              ASSERT_EQ(primary->BltFast(0, 0, sheet, &r, DDBLTFAST_NOCOLORKEY), DD_OK);
+         }},
+        {"the next frame", [this] {
+             LPDIRECTDRAWSURFACE sheet = make_surface(64, 32);
+             fill(sheet, 0x00FF00);
+             RECT r{0, 0, 64, 32};
+             for (int y = 0; y < 480; y += 32)
+                 for (int x = 0; x < 640; x += 64) ASSERT_EQ(back->BltFast(x, y, sheet, &r, 0), DD_OK);
          }},
         {"GetDC", [this] {
              HDC dc = nullptr;
@@ -92,7 +101,7 @@ TEST_F(FlipTest, APageShownInPlaceKeepsThePictureFlipped) {
          }},
         {"Restore", [this] {
              headless::lose_surfaces();
-             ASSERT_EQ(primary->Restore(), DD_OK);  // refills the page with the lost pattern
+             ASSERT_EQ(primary->Restore(), DD_OK);  // refills the pages with the lost pattern
          }},
         {"Release", [this] {
              close_display();
@@ -101,17 +110,56 @@ TEST_F(FlipTest, APageShownInPlaceKeepsThePictureFlipped) {
              EXPECT_EQ(scribble.back(), 0x00FF00u);
          }},
     };
-    for (const auto& [name, write] : writes) {
-        SCOPED_TRACE(name);
-        close_display();
-        ASSERT_TRUE(open_display(32));
-        draw_picture();
-        write_value(back, 7, 3, 0xAB000000u | kExactColours[colour_at(7, 3)]);  // a stray top byte
+    for (headless::FrameMode mode : {headless::FrameMode::DrawnInFrame, headless::FrameMode::PagesInPlace,
+                                     headless::FrameMode::Converted})
+        for (const auto& [name, write] : writes) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(static_cast<int>(mode));
+            close_display();
+            ASSERT_TRUE(open_display(32));
+            headless::set_frame_mode(mode);
+            draw_picture();
+            write_value(back, 7, 3, 0xAB000000u | kExactColours[colour_at(7, 3)]);  // a stray top byte
+            ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+            write();
+            const uint32_t* frame = headless::last_frame();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(pixels_off_the_picture(frame), 0);
+        }
+}
+
+// A driver that looks only between frames gets the picture flipped until the layer starts
+// drawing the next one over it, and nothing after that (never a half-drawn frame); a
+// picture it has looked at stays.
+TEST_F(FlipTest, ALookBetweenFramesSeesTheFlippedPictureAndNeverAHalfDrawnOne) {
+    ASSERT_TRUE(open_display(32));
+    headless::set_looks_between_frames(true);
+    LPDIRECTDRAWSURFACE sheet = make_surface(32, 32);
+    fill(sheet, 0x123456);
+    RECT r{0, 0, 32, 32};
+    const auto draw_frame = [&] {
+        draw_picture();  // through Lock: drawn in the layer's memory
+        for (int x = 0; x < 640; x += 32) ASSERT_EQ(back->BltFast(x, 0, sheet, &r, 0), DD_OK);
+    };
+    for (bool look : {true, false, true}) {
+        SCOPED_TRACE(look);
+        draw_frame();
         ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
-        write();
-        const uint32_t* frame = headless::last_frame();
-        ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(pixels_off_the_picture(frame), 0);
+        if (look) {
+            const uint32_t* shown = headless::last_frame();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown[5], 0x123456u);
+            EXPECT_EQ(shown[640 * 100 + 5], kExactColours[colour_at(5, 100)]);
+        }
+        // The next frame starts in the host's frame, over the picture shown.
+        ASSERT_EQ(back->BltFast(0, 0, sheet, &r, 0), DD_OK);
+        const uint32_t* after = headless::last_frame();
+        if (look) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(after[640 * 100 + 5], kExactColours[colour_at(5, 100)]);
+        } else {
+            EXPECT_EQ(after, nullptr);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 // The sdl host's colours through each frame texture it may make (RGB888, or BGR888 with red
 // and blue swapped by the host) and through the one it picks itself: a picture of distinct
-// colours, written into the frame or handed over as a 32-bit page with junk in its top
-// bytes, reaches the screen unchanged. Runs under whatever video driver the environment
-// names: SDL's dummy one (software renderer), and x11 on a virtual display (OpenGL).
+// colours, written into the frame, drawn there as the layer draws a 32-bit frame (reading
+// back what it wrote) or handed over as a 32-bit page, with junk in the top bytes, reaches
+// the screen unchanged. Runs under whatever video driver the environment names: SDL's dummy
+// one (software renderer), and x11 on a virtual display (OpenGL).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,24 @@ void present_picture_as_frame() {
     host::present();
 }
 
+// As the layer draws a 32-bit frame in the host's frame: words with junk in their top
+// bytes, the host's own calls in between, and a second pass that reads back what the first
+// wrote.
+void present_picture_drawn_in_frame() {
+    ASSERT_TRUE(host::draws_in_frame());
+    host::pump_events();
+    const host::FrameBuffer frame = host::frame_buffer();
+    ASSERT_NE(frame.pixels, nullptr);
+    const auto at = [&](int x, int y) -> uint32_t& { return frame.pixels[y * (frame.pitch / 4) + x]; };
+    for (int y = 0; y < kFrameH; ++y)
+        for (int x = 0; x < kFrameW; ++x) at(x, y) = 0x5A000000u | (colour_at(x, y) ^ 0x00FFFFFF);
+    host::pump_events();
+    host::idle();
+    for (int y = 0; y < kFrameH; ++y)
+        for (int x = 0; x < kFrameW; ++x) at(x, y) ^= 0xC3FFFFFF;
+    host::present();
+}
+
 void present_picture_as_page() {
     host::pump_events();
     constexpr int kPitchWords = kFrameW + 8;  // a page's rows may be longer than the frame's
@@ -83,6 +102,8 @@ TEST(SdlTexture, PicturesArriveUnchangedThroughEveryTexture) {
 
         present_picture_as_frame();
         EXPECT_EQ(check_picture(renderer), "") << o.what << ", a frame";
+        present_picture_drawn_in_frame();
+        EXPECT_EQ(check_picture(renderer), "") << o.what << ", a frame drawn in place";
         present_picture_as_page();
         EXPECT_EQ(check_picture(renderer), "") << o.what << ", a page";
         host::destroy_window();
