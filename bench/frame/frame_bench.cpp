@@ -1,14 +1,10 @@
 // One whole game frame, as the message loop runs it (a tick with 20 monsters, 30 bullets and
-// 30 pickups, the scene, status bar, frame-rate text and the flip to RGB) at 8, 16, 24 and 32
-// bpp, interleaved with the floor (one memcpy of a 640x480x4 frame) and SDL2 drawing the same
-// blit list on 8-bit surfaces and converting it to ARGB. Goals: x_sdl2 (ours / SDL2's) at most
-// 0.6 at every depth, x_floor at most 2 at 32 bits.
+// 30 pickups, the scene, status bar, frame-rate text and the flip) at 8, 16, 24 and 32 bpp on
+// the headless host, beside the floor (one memcpy of a 640x480x4 frame) and SDL2 drawing the
+// same blit list on surfaces of the frame's depth and on 8-bit ones, each converted to ARGB.
+// Every figure twice: in the loop (each side after the others) and alone (each side run
+// back to back). HACKING.md ("Figures") says what each means and which goal it is held to.
 //
-// At 32 bits the headless host shows the front page where it lies (page:1), so that frame is
-// the drawing alone (the sdl and web hosts take the page too and upload or turn it into canvas
-// bytes in their present). page:0 has the layer convert it into the host's frame first (one
-// X-clearing copy), for comparison.
-
 // The world is put back before every frame so each one does the same work.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -399,9 +395,11 @@ void BM_FrameInLoop(benchmark::State& state) {
 
 // Alone: each iteration runs every side kRuns + 1 times in a row and times the last kRuns,
 // so each finds its own data where its last run left it (the floor: both buffers in the
-// caches as far as they fit).
+// caches as far as they fit). A fixed count of iterations: SDL2 at 24 bits takes ten times
+// our frame, which the usual count goes by.
+constexpr int kAloneIterations = 25;
 void BM_FrameAlone(benchmark::State& state) {
-    constexpr int kRuns = 8;
+    constexpr int kRuns = 4;
     Contest c;
     if (!c.start(state)) return;
     const auto runs = [](auto step) {
@@ -441,7 +439,7 @@ void Depths(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_FrameInLoop)->Apply(Depths);
-BENCHMARK(BM_FrameAlone)->Apply(Depths);
+BENCHMARK(BM_FrameAlone)->Apply(Depths)->Iterations(kAloneIterations);
 
 }  // namespace
 
