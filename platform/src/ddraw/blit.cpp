@@ -312,23 +312,25 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE lpDDSrcSurfac
     if (keyed && !source.has_source_key_) return DDERR_NOCOLORKEY;
     // The source first: making a page's picture whole never moves the target's memory.
     if (&source != this) source.whole_pixels(false);
-    target_pixels(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
+    if (target_pixels(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left,
+                      bottom - top, keyed))
+        copy_rect(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
                   keyed);
-    copy_rect(static_cast<int>(dwX), static_cast<int>(dwY), source, left, top, right - left, bottom - top,
-              keyed);
     return DD_OK;
 }
 
-void Surface::target_pixels(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed) {
-    if (!chain_) return before_change();
-    if (role_ == Role::Primary) return whole_pixels(true);
-    if (source.chain_) {  // a copy from a page is not one to write down
-        pixels_ = chain_->draw_back(x, y, w, h, keyed, nullptr, nullptr, 0, 0);
-        return;
+bool Surface::target_pixels(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed) {
+    if (!chain_) {
+        before_change();
+        return true;
     }
-    const uint8_t* in = source.row(top) + static_cast<std::ptrdiff_t>(left) * bytes_;
-    const uint32_t key = source.source_key_.dwColorSpaceLowValue & key_mask(bpp_);
-    pixels_ = chain_->draw_back(x, y, w, h, keyed, &source, in, source.pitch_, key);
+    if (role_ == Role::Primary) {
+        whole_pixels(true);
+        return true;
+    }
+    // A copy from a page is not one to write down.
+    pixels_ = chain_->draw_back(x, y, w, h, keyed, source.chain_ ? nullptr : &source, left, top);
+    return pixels_ != nullptr;
 }
 
 void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w, int h, bool keyed) {
@@ -368,13 +370,12 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
         return;
     }
 
-    copy_pixels(out, pitch_, in, source.pitch_, w, h, bytes_, keyed, key);
+    copy_pixels(out, pitch_, in, source.pitch_, w, h, bytes_, keyed, key, mask);
 }
 
 void copy_pixels(uint8_t* out, std::ptrdiff_t out_pitch, const uint8_t* in, std::ptrdiff_t in_pitch, int w,
-                 int h, int bytes, bool keyed, uint32_t key) {
+                 int h, int bytes, bool keyed, uint32_t key, uint32_t mask) {
     const size_t row_bytes = static_cast<size_t>(w) * bytes;
-    const uint32_t mask = key_mask(bytes * 8);
     const Rows rows{in, in_pitch, out, out_pitch, h, row_bytes};
     const Simd level = simd();
     if (!keyed) {

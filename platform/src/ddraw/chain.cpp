@@ -1,9 +1,10 @@
-// The 32-bit flipping chain. A frame's copies are drawn into the host's frame and written
-// down as they are made; which pixels of each row the frame has drawn so far is tracked as a
-// covered start of the row, so a keyed copy over pixels not yet drawn (or a copy leaving a
-// gap) first fills the rest from the picture the back buffer held (settle_back). A frame
-// that covered every pixel itself, or over black or the lost pattern, can be drawn again
-// from its copies alone; any other is copied into our memory before it is shown.
+// The flipping chain. A frame's copies are drawn into the host's frame and written down as
+// they are made; which pixels of each row the frame has drawn so far is tracked as a covered
+// start of the row, so a keyed copy over pixels not yet drawn (or a copy leaving a gap) first
+// fills the rest from the picture the back buffer held (settle_host). At 8, 16 and 24 bits
+// the back buffer's own pixels are that earlier picture with the frame's copies on top,
+// drawn into our memory whenever something needs them. A frame that covered every pixel
+// itself, or over zeros or the lost pattern, can be drawn again from its copies alone.
 #include "chain.h"
 
 #include <cstring>
@@ -11,7 +12,9 @@
 
 #include "copy.h"
 #include "display.h"
+#include "gdi/color_match.h"
 #include "host.h"
+#include "palette.h"
 #include "pixel_format.h"
 #include "present.h"
 #include "surface.h"
@@ -26,17 +29,8 @@ namespace {
 Chain* g_chains = nullptr;         // every live chain, through next_
 Chain* g_in_host_frame = nullptr;  // the chain whose back buffer lies in the host's frame
 
-uint32_t pattern_at(int x, int y) { return ((x + y) / 8) % 2 ? 0x00FF00u : 0xFF00FFu; }
-
-// Pixels [from, kWidth) of row y of a page: black or the lost pattern.
-void fill_row(uint8_t* row, int y, int from, bool pattern) {
-    uint32_t* p = reinterpret_cast<uint32_t*>(row);
-    if (!pattern) {
-        std::memset(p + from, 0, size_t(Chain::kWidth - from) * 4);
-        return;
-    }
-    for (int x = from; x < Chain::kWidth; ++x) p[x] = pattern_at(x, y);
-}
+// A sheet's 32-bit copy marks the pixels under its colour key with a top byte of 0xFF.
+constexpr uint32_t kKeyFlag = 0xFF000000u;
 
 // The least of h covered widths. A tile's rows are 32: eight at a time where the vector
 // loops are built.
@@ -75,18 +69,16 @@ int raise_covered(int16_t* c, int h, int right) {
     return reached;
 }
 
-void copy_page(uint8_t* out, std::ptrdiff_t out_pitch, const uint8_t* in, std::ptrdiff_t in_pitch) {
-    for (int y = 0; y < Chain::kHeight; ++y, out += out_pitch, in += in_pitch)
-        std::memcpy(out, in, size_t(Chain::kPitch));
-}
-
 }  // namespace
 
-Chain* Chain::create(const Surface* owner) {
-    Chain* chain = new (std::nothrow) Chain(owner);
+Chain::Chain(const Surface* owner, int bpp)
+    : owner_(owner), bpp_(bpp), bytes_(bpp / 8), pitch_((kWidth * std::ptrdiff_t(bpp / 8) + 3) & ~std::ptrdiff_t(3)) {}
+
+Chain* Chain::create(const Surface* owner, int bpp) {
+    Chain* chain = new (std::nothrow) Chain(owner, bpp);
     if (!chain) return nullptr;
     // Left unwritten (so untouched until needed): nothing reads a buffer before filling it.
-    for (auto& buffer : chain->own_) buffer.reset(new (std::nothrow) uint8_t[size_t(kPitch) * kHeight]);
+    for (auto& buffer : chain->own_) buffer.reset(new (std::nothrow) uint8_t[size_t(chain->pitch_) * kHeight]);
     chain->recipes_.reset(new (std::nothrow) Recipe[kRecipes]);
     for (const auto& buffer : chain->own_)
         if (!buffer) chain->recipes_.reset();
@@ -112,7 +104,7 @@ Chain::~Chain() {
         }
 }
 
-// ---- Our own memory and the recipes ------------------------------------------------------------
+// ---- Our own memory, colours and the recipes -----------------------------------------------------
 
 // A buffer about to be written: the host must first stop showing it where it lies.
 uint8_t* Chain::writable(int i) {
@@ -158,38 +150,71 @@ void Chain::clear_recipe(int i) {
 
 // The frame being drawn can no longer be drawn again from its copies.
 void Chain::spoil_recording() {
-    recipe_ok_ = false;
+    complete_ = standalone_ = false;
     if (recording_ >= 0) clear_recipe(recording_);
 }
 
-void Chain::replay(const Recipe& r, uint8_t* out, std::ptrdiff_t pitch) const {
-    if (r.fill != Fill::None)
-        for (int y = 0; y < kHeight; ++y) fill_row(out + y * pitch, y, 0, r.fill == Fill::Pattern);
-    for (int k = 0; k < r.count; ++k) {
-        const Step& s = r.steps[k];
-        copy_pixels(out + s.y * pitch + s.x * 4, pitch, s.in, s.in_pitch, s.w, s.h, 4, s.keyed, s.key);
+uint64_t Chain::palette_id() const { return owner_->palette() ? owner_->palette()->table().id : gdi::default_palette().id; }
+
+const uint32_t* Chain::palette_colours() const {
+    return owner_->palette() ? owner_->palette()->table().colors : gdi::default_palette().colors;
+}
+
+uint32_t Chain::pattern_value(int x, int y) const { return pattern_[((x + y) / 8) % 2]; }
+
+// A pixel value of the chain's depth as the host shows it (at 32 bits, as it is).
+uint32_t Chain::colour_of(uint32_t value) const {
+    switch (bpp_) {
+        case 8:
+            return palette_colours()[value & 0xFF];
+        case 16:
+            return rgb_from_565(value);
+        default:
+            return value;
     }
 }
 
-void Chain::draw_picture(const Picture& p, uint8_t* out, std::ptrdiff_t pitch) const {
-    switch (p.kind) {
-        case Picture::Kind::Recipe:
-            replay(recipes_[p.index], out, pitch);
-            break;
-        case Picture::Kind::Stored:
-            copy_page(out, pitch, own(p.index), kPitch);
-            break;
-        default:
-            for (int y = 0; y < kHeight; ++y) fill_row(out + y * pitch, y, 0, p.kind == Picture::Kind::Pattern);
-            break;
+// Pixels [from, kWidth) of row y of a page in our memory: zeros or the lost pattern.
+void Chain::fill_row(uint8_t* row, int y, int from, bool pattern) const {
+    if (!pattern) {
+        std::memset(row + from * bytes_, 0, size_t(kWidth - from) * bytes_);
+        return;
     }
+    for (int x = from; x < kWidth; ++x) store_value(row + x * bytes_, bytes_, pattern_value(x, y));
+}
+
+// The same pixels of row y of the host's frame, as the host shows them.
+void Chain::fill_host_row(uint8_t* row, int y, int from, bool pattern) const {
+    uint32_t* p = reinterpret_cast<uint32_t*>(row);
+    for (int x = from; x < kWidth; ++x) p[x] = colour_of(pattern ? pattern_value(x, y) : 0);
+}
+
+void Chain::replay_steps(const Recipe& r, uint8_t* out) const {
+    for (int k = 0; k < r.count; ++k) {
+        const Step& s = r.steps[k];
+        copy_pixels(out + s.y * pitch_ + s.x * bytes_, pitch_, s.in, s.in_pitch, s.w, s.h, bytes_, s.keyed, s.key,
+                    key_mask(bpp_));
+    }
+}
+
+// A picture into a page of our memory.
+void Chain::draw_picture(const Picture& p, uint8_t* out) const {
+    const Recipe* r = p.kind == Picture::Kind::Recipe ? &recipes_[p.index] : nullptr;
+    if (p.kind == Picture::Kind::Stored) {
+        std::memcpy(out, own(p.index), size_t(pitch_) * kHeight);
+        return;
+    }
+    const Fill fill = r ? r->fill : p.kind == Picture::Kind::Pattern ? Fill::Pattern : Fill::Zero;
+    if (fill != Fill::None)
+        for (int y = 0; y < kHeight; ++y) fill_row(out + y * pitch_, y, 0, fill == Fill::Pattern);
+    if (r) replay_steps(*r, out);
 }
 
 // Puts the picture into a buffer of ours (where it already is, if it is in one).
 int Chain::store(Picture& p) {
     if (p.kind == Picture::Kind::Stored) return p.index;
     const int i = free_buffer();
-    draw_picture(p, writable(i), kPitch);
+    draw_picture(p, writable(i));
     release(p);
     p = {Picture::Kind::Stored, i};
     return i;
@@ -206,108 +231,143 @@ void Chain::release(Picture& p) {
 // alive keeps to its own memory), and only where the host keeps what is written there.
 bool Chain::may_use_host_frame() const { return primary_surface() == owner_ && host::draws_in_frame(); }
 
-// The frame's first use of the back buffer: the host's frame if it gives one as wide as our
-// rows (nothing drawn in it yet), else our own memory with the earlier picture in it.
+// The frame's first use of the back buffer: the host's frame if it gives one of 32-bit rows
+// with nothing between them (nothing drawn in it yet), else our own memory with the earlier
+// picture in it.
 void Chain::start_back() {
-    if (back_) return;
+    if (host_ || back_own_ >= 0) return;
     recording_ = free_recipe();
-    recipe_ok_ = true;
+    complete_ = standalone_ = true;
     if (may_use_host_frame()) {
         if (g_in_host_frame) leave_host_frame();
         const host::FrameBuffer frame = host::frame_buffer();
-        if (frame.pixels && frame.pitch == kPitch) {
-            back_ = reinterpret_cast<uint8_t*>(frame.pixels);
-            back_in_host_ = true;
+        if (frame.pixels && frame.pitch == kHostPitch) {
+            host_ = reinterpret_cast<uint8_t*>(frame.pixels);
             g_in_host_frame = this;
+            host_palette_ = palette_id();
             std::memset(covered_, 0, sizeof covered_);
             rows_left_ = kHeight;
             return;
         }
     }
-    back_own_ = store(base_);
-    base_ = {};
-    back_ = writable(back_own_);
+    to_own();
+}
+
+// Fills whatever of the host's frame this frame has not drawn from the earlier picture.
+void Chain::settle_host() {
+    if (!host_ || rows_left_ == 0) return;
+    const bool plain = base_.kind == Picture::Kind::Zero || base_.kind == Picture::Kind::Pattern;
+    const bool pattern = base_.kind == Picture::Kind::Pattern;
+    if (plain)
+        recipes_[recording_].fill = pattern ? Fill::Pattern : Fill::Zero;
+    else
+        standalone_ = false;
+    const uint8_t* from = plain ? nullptr : own(store(base_));
+    for (int y = 0; y < kHeight; ++y) {
+        const int x = covered_[y];
+        if (x >= kWidth) continue;
+        uint8_t* row = host_ + y * kHostPitch;
+        if (!from)
+            fill_host_row(row, y, x, pattern);
+        else if (bpp_ == 32)
+            std::memcpy(row + x * 4, from + y * pitch_ + x * 4, size_t(kWidth - x) * 4);
+        else
+            convert_to_xrgb(from + y * pitch_ + x * bytes_, pitch_, kWidth - x, 1, bpp_, palette_colours(),
+                            reinterpret_cast<uint32_t*>(row) + x, kHostPitch);
+    }
     rows_left_ = 0;
+    // At 32 bits the host's frame now holds the whole picture; elsewhere the pixels are still
+    // the earlier picture and the copies.
+    if (bpp_ == 32) release(base_);
+}
+
+// base_ with the frame's copies drawn over it, in a buffer of ours.
+int Chain::back_with_steps() {
+    const int i = store(base_);
+    base_ = {};
+    replay_steps(recipes_[recording_], writable(i));
+    return i;
+}
+
+// The back buffer, whole, into our own memory, where the rest of the frame is drawn.
+void Chain::to_own() {
+    if (back_own_ >= 0) return;
+    if (!host_) {
+        back_own_ = store(base_);
+        base_ = {};
+        writable(back_own_);
+    } else if (bpp_ == 32) {
+        settle_host();
+        back_own_ = free_buffer();
+        std::memcpy(writable(back_own_), host_, size_t(pitch_) * kHeight);
+    } else {
+        back_own_ = back_with_steps();
+    }
+    if (g_in_host_frame == this) g_in_host_frame = nullptr;
+    host_ = nullptr;
     spoil_recording();  // our own memory is shown from itself: no recipe needed
 }
 
-// Fills whatever of the back buffer this frame has not drawn from its earlier picture.
-void Chain::settle_back() {
+uint8_t* Chain::draw_back(int x, int y, int w, int h, bool keyed, Surface* source, int left, int top) {
     start_back();
-    if (rows_left_ > 0) {
-        const bool reproducible = base_.kind == Picture::Kind::Zero || base_.kind == Picture::Kind::Pattern;
-        if (reproducible)
-            recipes_[recording_].fill = base_.kind == Picture::Kind::Zero ? Fill::Zero : Fill::Pattern;
-        else
+    // A copy from a page cannot be drawn again later; at 8, 16 and 24 bits the pixels are
+    // then needed in memory.
+    if (host_ && !source) {
+        if (bpp_ == 32) {
+            settle_host();
             spoil_recording();
-        const uint8_t* from = reproducible ? nullptr : own(store(base_));
-        for (int y = 0; y < kHeight; ++y) {
-            const int x = covered_[y];
-            if (x >= kWidth) continue;
-            uint8_t* row = back_ + y * kPitch;
-            if (from)
-                std::memcpy(row + x * 4, from + y * kPitch + x * 4, size_t(kWidth - x) * 4);
-            else
-                fill_row(row, y, x, base_.kind == Picture::Kind::Pattern);
+            return host_;
         }
-        rows_left_ = 0;
+        to_own();
     }
-    release(base_);
-}
+    if (!host_) return own(back_own_);
 
-void Chain::move_back_out_of_host() {
-    settle_back();
-    const int i = free_buffer();
-    copy_page(writable(i), kPitch, back_, kPitch);
-    back_ = own(i);
-    back_own_ = i;
-    back_in_host_ = false;
-    g_in_host_frame = nullptr;
-    spoil_recording();
-}
-
-uint8_t* Chain::draw_back(int x, int y, int w, int h, bool keyed, Surface* source, const uint8_t* in,
-                          std::ptrdiff_t in_pitch, uint32_t key) {
-    start_back();
-    if (!source) {
-        settle_back();
-        spoil_recording();
-        return back_;
-    }
     if (rows_left_ > 0) {
         // An opaque copy must start inside each row's covered part, a keyed one lie wholly
         // in it (it keeps what is under its key); else the rest is settled first.
         if (least_covered(covered_ + y, h) < (keyed ? x + w : x))
-            settle_back();
+            settle_host();
         else if (!keyed)
             rows_left_ -= raise_covered(covered_ + y, h, x + w);
     }
-    if (recipe_ok_) {
+    if (complete_) {
         Recipe& r = recipes_[recording_];
-        if (r.count == Recipe::kMaxSteps) {
-            spoil_recording();
-        } else {
+        if (r.count < Recipe::kMaxSteps) {
             r.steps[r.count++] = {source,
-                                  in,
-                                  in_pitch,
+                                  source->pixel_at(left, top),
+                                  source->pitch(),
                                   static_cast<int16_t>(x),
                                   static_cast<int16_t>(y),
                                   static_cast<int16_t>(w),
                                   static_cast<int16_t>(h),
-                                  key,
+                                  source->key_value(),
                                   keyed};
             source->use_in_recipe();
+        } else if (bpp_ == 32) {
+            spoil_recording();
+        } else {
+            to_own();
+            return own(back_own_);
         }
     }
-    return back_;
+    if (bpp_ == 32) return host_;
+    // The copy goes into the host's frame from the sheet's 32-bit copy, key marked.
+    const gdi::ColorTable palette{palette_colours(), 256, palette_id()};
+    const uint32_t* colours = source->expanded(palette) + std::ptrdiff_t(top) * source->width() + left;
+    copy_pixels(host_ + y * kHostPitch + x * 4, kHostPitch, reinterpret_cast<const uint8_t*>(colours),
+                std::ptrdiff_t(source->width()) * 4, w, h, 4, keyed, kKeyFlag, kKeyFlag);
+    return nullptr;
 }
 
 uint8_t* Chain::pixels(Page page, bool write) {
     if (page == Page::Back) {
-        settle_back();
-        if (write && back_in_host_) move_back_out_of_host();
-        if (write) spoil_recording();
-        return back_;
+        start_back();
+        if (host_ && (write || bpp_ != 32)) to_own();
+        if (host_) {
+            settle_host();
+            return host_;
+        }
+        return own(back_own_);
     }
     const int i = store(front_);
     return write ? writable(i) : own(i);
@@ -315,72 +375,82 @@ uint8_t* Chain::pixels(Page page, bool write) {
 
 // ---- Flip and Restore ----------------------------------------------------------------------------
 
-// Shows one of our buffers: the host takes the page where it lies, or it is copied into the
-// host's frame (top bytes cleared).
+// Shows one of our buffers: a 32-bit page the host takes where it lies, or it is converted
+// into the host's frame.
 void Chain::present_own(int i) {
-    if (host::shows_pages()) {
-        host::present_page(reinterpret_cast<const uint32_t*>(own(i)), kPitch);
+    if (bpp_ == 32 && host::shows_pages()) {
+        host::present_page(reinterpret_cast<const uint32_t*>(own(i)), pitch_);
         shown_ = i;
         return;
     }
     leave_host_frame();
     const host::FrameBuffer frame = host::frame_buffer();
-    if (frame.pixels) convert_to_xrgb(own(i), kPitch, kWidth, kHeight, 32, nullptr, frame.pixels, frame.pitch);
+    if (frame.pixels)
+        convert_to_xrgb(own(i), pitch_, kWidth, kHeight, bpp_, palette_colours(), frame.pixels, frame.pitch);
     host::present();
     shown_ = -1;
 }
 
 // A flip with nothing drawn since the last: the front page's picture goes to the host as it is.
 void Chain::show_front() {
-    if (may_use_host_frame()) {
+    if (bpp_ == 32 && may_use_host_frame()) {
         leave_host_frame();
         const host::FrameBuffer frame = host::frame_buffer();
-        if (frame.pixels) draw_picture(front_, reinterpret_cast<uint8_t*>(frame.pixels), frame.pitch);
-        host::present();
-        shown_ = -1;
-        return;
+        if (frame.pixels && frame.pitch == kHostPitch) {
+            draw_picture(front_, reinterpret_cast<uint8_t*>(frame.pixels));
+            host::present();
+            shown_ = -1;
+            return;
+        }
     }
     present_own(store(front_));
 }
 
 void Chain::flip() {
-    if (!back_) {
+    if (!host_ && back_own_ < 0) {
         // The back buffer still holds the picture it had: the pages trade pictures as they are.
         std::swap(front_, base_);
         show_front();
         return;
     }
-    settle_back();
+    // Colours drawn in the host's frame under another palette than the one in force now:
+    // the picture is converted afresh.
+    if (host_ && bpp_ == 8 && palette_id() != host_palette_) to_own();
     Picture shown;
-    if (back_in_host_) {
-        if (recipe_ok_) {
+    if (host_) {
+        settle_host();
+        if (complete_ && standalone_) {
             shown = {Picture::Kind::Recipe, recording_};
+            recording_ = -1;
+        } else if (bpp_ == 32) {
+            shown = {Picture::Kind::Stored, free_buffer()};
+            std::memcpy(writable(shown.index), host_, size_t(pitch_) * kHeight);
         } else {
-            const int i = free_buffer();
-            copy_page(writable(i), kPitch, back_, kPitch);
-            shown = {Picture::Kind::Stored, i};
+            shown = {Picture::Kind::Stored, back_with_steps()};
         }
+        release(base_);
         g_in_host_frame = nullptr;
+        host_ = nullptr;
         host::present();
         shown_ = -1;
     } else {
         shown = {Picture::Kind::Stored, back_own_};
-        spoil_recording();
         present_own(back_own_);
+        back_own_ = -1;
     }
+    if (recording_ >= 0) clear_recipe(recording_);
     recording_ = -1;
     base_ = front_;
     front_ = shown;
-    back_ = nullptr;
-    back_in_host_ = false;
-    back_own_ = -1;
 }
 
-void Chain::restore(bool front, bool back) {
+void Chain::restore(bool front, bool back, uint32_t first, uint32_t second) {
+    pattern_[0] = first;
+    pattern_[1] = second;
     // A page in memory keeps that memory (a program may still hold a pointer into it).
     if (front && front_.kind == Picture::Kind::Stored) {
         uint8_t* out = writable(front_.index);
-        for (int y = 0; y < kHeight; ++y) fill_row(out + y * kPitch, y, 0, true);
+        for (int y = 0; y < kHeight; ++y) fill_row(out + y * pitch_, y, 0, true);
     } else if (front) {
         release(front_);
         front_ = {Picture::Kind::Pattern, -1};
@@ -388,14 +458,17 @@ void Chain::restore(bool front, bool back) {
     if (!back) return;
     release(base_);
     base_ = {Picture::Kind::Pattern, -1};
-    if (!back_) return;
-    for (int y = 0; y < kHeight; ++y) fill_row(back_ + y * kPitch, y, 0, true);
-    rows_left_ = 0;
-    base_ = {};
-    if (back_in_host_) {
+    if (back_own_ >= 0) {
+        uint8_t* out = writable(back_own_);
+        for (int y = 0; y < kHeight; ++y) fill_row(out + y * pitch_, y, 0, true);
+        base_ = {};
+    } else if (host_) {
+        // The frame starts again over the pattern.
         clear_recipe(recording_);
-        recipes_[recording_].fill = Fill::Pattern;
-        recipe_ok_ = true;
+        complete_ = standalone_ = true;
+        std::memset(covered_, 0, sizeof covered_);
+        rows_left_ = kHeight;
+        host_palette_ = palette_id();
     }
 }
 
@@ -405,12 +478,16 @@ void Chain::sources_changing() {
     for (Chain* c = g_chains; c; c = c->next_) {
         if (c->front_.kind == Picture::Kind::Recipe) c->store(c->front_);
         if (c->base_.kind == Picture::Kind::Recipe) c->store(c->base_);
-        if (c->recording_ >= 0) c->spoil_recording();
+        if (c->recording_ < 0) continue;
+        if (c->host_ && c->bpp_ != 32)
+            c->to_own();
+        else
+            c->spoil_recording();
     }
 }
 
 void Chain::leave_host_frame() {
-    if (g_in_host_frame) g_in_host_frame->move_back_out_of_host();
+    if (g_in_host_frame) g_in_host_frame->to_own();
 }
 
 }  // namespace tublo::ddraw

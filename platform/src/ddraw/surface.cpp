@@ -34,8 +34,8 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
                          bool with_back_buffer) {
     Surface* surface = new (std::nothrow) Surface(role, width, height, bpp, system_memory);
     if (!surface) return nullptr;
-    // A 32-bit screen's flipping chain keeps its pages' pixels itself.
-    const bool chained = role == Role::Primary && with_back_buffer && bpp == 32 && width == Chain::kWidth &&
+    // The screen's flipping chain keeps its pages' pixels itself.
+    const bool chained = role == Role::Primary && with_back_buffer && width == Chain::kWidth &&
                          height == Chain::kHeight;
     try {
         if (!chained) {
@@ -50,7 +50,7 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
             }
         }
         if (chained) {
-            surface->chain_ = surface->back_->chain_ = Chain::create(surface);
+            surface->chain_ = surface->back_->chain_ = Chain::create(surface, bpp);
             if (!surface->chain_) throw std::bad_alloc();
         }
     } catch (const std::bad_alloc&) {
@@ -199,6 +199,7 @@ HRESULT Surface::SetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) {
         return DDERR_UNSUPPORTED;
     }
     // No key given removes the key, as on Windows.
+    expansion_valid_ = false;
     has_source_key_ = lpDDColorKey != nullptr;
     source_key_ = lpDDColorKey ? *lpDDColorKey : DDCOLORKEY{};
     return DD_OK;
@@ -243,23 +244,48 @@ void Surface::whole_pixels(bool write) {
 }
 
 void Surface::before_change() {
+    expansion_valid_ = false;
     if (recipe_uses_ > 0) Chain::sources_changing();
+}
+
+uint32_t Surface::key_value() const { return source_key_.dwColorSpaceLowValue & key_mask(bpp_); }
+
+const uint32_t* Surface::expanded(const gdi::ColorTable& palette) {
+    if (expansion_valid_ && (bpp_ != 8 || expansion_palette_ == palette.id)) return expansion_.data();
+    expansion_.resize(size_t(width_) * height_);  // the same size every time: allocated once
+    convert_to_xrgb(pixels_, pitch_, width_, height_, bpp_, palette.colors, expansion_.data(), width_ * 4);
+    if (has_source_key_) {
+        const uint32_t mask = key_mask(bpp_), key = key_value();
+        for (int y = 0; y < height_; ++y) {
+            const uint8_t* in = row(y);
+            uint32_t* out = expansion_.data() + size_t(y) * width_;
+            for (int x = 0; x < width_; ++x)
+                if ((load_value(in + x * bytes_, bytes_) & mask) == key) out[x] |= 0xFF000000u;
+        }
+    }
+    expansion_valid_ = true;
+    expansion_palette_ = palette.id;
+    return expansion_.data();
 }
 
 HRESULT Surface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 
-void Surface::fill_lost_pattern() {
-    // Diagonal magenta and green bands: impossible to mistake for a picture, so a
-    // surface that was restored but not redrawn shows at once.
-    uint32_t magenta, green;
+// Diagonal magenta and green bands: impossible to mistake for a picture, so a surface that
+// was restored but not redrawn shows at once.
+void Surface::lost_pattern_values(uint32_t* magenta, uint32_t* green) const {
     if (bpp_ == 8) {
         const gdi::ColorTable palette = palette_in_force();
-        magenta = gdi::nearest_index(palette, 0xFF00FF);
-        green = gdi::nearest_index(palette, 0x00FF00);
+        *magenta = gdi::nearest_index(palette, 0xFF00FF);
+        *green = gdi::nearest_index(palette, 0x00FF00);
     } else {
-        magenta = rgb_to_value(bpp_, 0xFF00FF);
-        green = rgb_to_value(bpp_, 0x00FF00);
+        *magenta = rgb_to_value(bpp_, 0xFF00FF);
+        *green = rgb_to_value(bpp_, 0x00FF00);
     }
+}
+
+void Surface::fill_lost_pattern() {
+    uint32_t magenta, green;
+    lost_pattern_values(&magenta, &green);
     for (int y = 0; y < height_; ++y) {
         uint8_t* p = row(y);
         for (int x = 0; x < width_; ++x, p += bytes_)
@@ -273,7 +299,9 @@ HRESULT Surface::Restore() {
     if (!tublo::demo::window_shown() || bpp_ != display_depth()) return DDERR_WRONGMODE;
     // Restoring a primary restores the whole flipping chain.
     if (chain_) {
-        chain_->restore(lost_, back_->lost_);
+        uint32_t magenta, green;
+        lost_pattern_values(&magenta, &green);
+        chain_->restore(lost_, back_->lost_, magenta, green);
         lost_ = back_->lost_ = false;
         return DD_OK;
     }
@@ -292,21 +320,9 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE lpDDSurfaceTargetOverride, DWORD) {
     if (lost_ || back_->lost_) return DDERR_SURFACELOST;
     if (busy() || back_->busy()) return DDERR_SURFACEBUSY;
     tublo::demo::frame_shown();
-    if (chain_) {
-        chain_->flip();
-        pixels_ = back_->pixels_ = nullptr;  // fetched afresh from the chain on their next use
-        return DD_OK;
-    }
-    const uint32_t* palette = palette_ ? palette_->table().colors : gdi::default_palette().colors;
-    // Straight into the host's frame: one pass over the pixels, no copy of our own.
-    Chain::leave_host_frame();
-    const host::FrameBuffer frame = host::frame_buffer();
-    if (frame.pixels)
-        convert_to_xrgb(back_->pixels_, pitch_, width_, height_, bpp_, palette, frame.pixels, frame.pitch);
-    host::present();
-    // The buffers trade places; both have the same size, so this moves no pixels.
-    storage_.swap(back_->storage_);
-    std::swap(pixels_, back_->pixels_);
+    // Every flipping primary is the screen's, 640x480: its chain shows it.
+    chain_->flip();
+    pixels_ = back_->pixels_ = nullptr;  // fetched afresh from the chain on their next use
     return DD_OK;
 }
 

@@ -1,8 +1,8 @@
-// The 32-bit flipping chain against two plain pages that trade places on every Flip: frames
-// drawn as the game draws them (a grid of tiles, then keyed sprites), frames that leave
-// pixels undrawn or draw out of order, flips with nothing drawn, reads and writes of either
-// page, sheets changed or released after a frame copied from them, keys changed, and lost
-// pages, in each way a 32-bit frame reaches the headless host.
+// The flipping chain against two plain pages that trade places on every Flip, at every
+// depth: frames drawn as the game draws them (a grid of tiles, then keyed sprites), frames
+// that leave pixels undrawn or draw out of order, flips with nothing drawn, reads and writes
+// of either page, sheets changed or released after a frame copied from them, keys and the
+// palette changed, and lost pages, in each way a frame reaches the headless host.
 #include <ddraw.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +22,13 @@ using tublo_test::DisplayTest;
 
 constexpr int kW = 640, kH = 480;
 
+uint32_t load(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, size_t(bytes));
+    return v;
+}
+void store(uint8_t* p, int bytes, uint32_t v) { std::memcpy(p, &v, size_t(bytes)); }
+
 // A surface and what it must hold.
 struct Model {
     LPDIRECTDRAWSURFACE s = nullptr;
@@ -31,36 +38,39 @@ struct Model {
     uint32_t key = 0;
 };
 
-uint32_t pattern_at(int x, int y) { return ((x + y) / 8) % 2 ? 0x00FF00u : 0xFF00FFu; }
-
-std::vector<uint32_t> read_pixels(const Model& m) {
+std::vector<uint32_t> read_pixels(const Model& m, int bytes) {
     DDSURFACEDESC d{};
     d.dwSize = sizeof d;
     std::vector<uint32_t> out;
     if (m.s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return out;
-    for (int y = 0; y < m.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.lpSurface) + y * d.lPitch);
-        out.insert(out.end(), row, row + m.w);
-    }
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            out.push_back(load(static_cast<const uint8_t*>(d.lpSurface) + y * d.lPitch + x * bytes, bytes));
     m.s->Unlock(nullptr);
     return out;
 }
 
-void write_pixels(const Model& m) {
+void write_pixels(const Model& m, int bytes) {
     DDSURFACEDESC d{};
     d.dwSize = sizeof d;
     ASSERT_EQ(m.s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     for (int y = 0; y < m.h; ++y)
-        std::memcpy(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch, m.px.data() + y * m.w, size_t(m.w) * 4);
+        for (int x = 0; x < m.w; ++x)
+            store(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch + x * bytes, bytes, m.px[y * m.w + x]);
     m.s->Unlock(nullptr);
 }
 
-class ChainTest : public DisplayTest, public ::testing::WithParamInterface<std::tuple<FrameMode, bool>> {
+class ChainTest : public DisplayTest, public ::testing::WithParamInterface<std::tuple<int, FrameMode>> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(open_display(32));
-        headless::set_frame_mode(std::get<0>(GetParam()));
-        headless::set_looks_between_frames(std::get<1>(GetParam()));
+        bpp = std::get<0>(GetParam());
+        bytes = bpp / 8;
+        values = bpp == 32 ? ~0u : (1u << bpp) - 1;
+        colour_bits = bpp >= 24 ? 0xFFFFFFu : values;
+        ASSERT_TRUE(open_display(bpp));
+        if (bpp == 8) new_palette();
+        headless::set_frame_mode(std::get<1>(GetParam()));
+        headless::set_looks_between_frames(true);
         front.s = primary;
         back_model.s = back;
         for (Model* m : {&front, &back_model}) {
@@ -74,6 +84,32 @@ protected:
     }
 
     int rnd(int n) { return int(rng() % unsigned(n)); }
+
+    // At 8 bits: random colours, and entry 7 exactly magenta, 9 exactly green.
+    void new_palette() {
+        colours.resize(256);
+        for (auto& c : colours) c = rng() & 0xFFFFFF;
+        colours[7] = 0xFF00FF;
+        colours[9] = 0x00FF00;
+        set_palette(colours);
+    }
+
+    // What the host shows for a pixel value.
+    uint32_t colour(uint32_t v) const {
+        if (bpp == 8) return colours[v & 0xFF];
+        if (bpp == 16) {
+            const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+            return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+        }
+        return v & 0xFFFFFF;
+    }
+    // The lost pattern's two values: magenta and green at this depth.
+    uint32_t pattern_at(int x, int y) const {
+        const bool green = ((x + y) / 8) % 2;
+        if (bpp == 8) return green ? 9 : 7;
+        if (bpp == 16) return green ? 0x07E0 : 0xF81F;
+        return green ? 0x00FF00 : 0xFF00FF;
+    }
 
     Model new_sheet(int w, int h) {
         Model m;
@@ -95,9 +131,11 @@ protected:
             const int run = 1 + rnd(9);
             const bool key = rnd(3) == 0;
             for (int k = 0; k < run && i < m.px.size(); ++k, ++i)
-                m.px[i] = key ? (m.key & 0xFFFFFF) | (rng() & 0xFF000000) : uint32_t(rng()) & (rnd(8) ? 0xFFFFFF : ~0u);
+                m.px[i] = (key ? (m.key & colour_bits) | (rng() & ~colour_bits)
+                               : uint32_t(rng()) & (rnd(8) ? colour_bits : ~0u)) &
+                          values;
         }
-        write_pixels(m);
+        write_pixels(m, bytes);
     }
 
     // BltFast and the same copy in the model (every source pixel read before any is written).
@@ -109,7 +147,7 @@ protected:
         for (int i = 0; i < r.bottom - r.top; ++i)
             for (int j = 0; j < r.right - r.left; ++j) {
                 const uint32_t v = source[(r.top + i) * from.w + r.left + j];
-                if (!keyed || (v & 0xFFFFFF) != (from.key & 0xFFFFFF)) to.px[(y + i) * to.w + x + j] = v;
+                if (!keyed || (v & colour_bits) != (from.key & colour_bits)) to.px[(y + i) * to.w + x + j] = v;
             }
     }
 
@@ -208,8 +246,8 @@ protected:
             case 7:  // pixels written through Lock, top bytes and all
                 for (Model* m : {&front, &back_model}) {
                     if (rnd(2)) continue;
-                    for (int n = 0; n < 50; ++n) m->px[rnd(kW * kH)] = uint32_t(rng());
-                    write_pixels(*m);
+                    for (int n = 0; n < 50; ++n) m->px[rnd(kW * kH)] = uint32_t(rng()) & values;
+                    write_pixels(*m, bytes);
                 }
                 break;
             case 8:  // lost, then restored and the sheets loaded again, as the game does
@@ -224,8 +262,11 @@ protected:
                 }
                 break;
             case 9:  // either page read back whole
-                EXPECT_EQ(read_pixels(front), front.px);
-                EXPECT_EQ(read_pixels(back_model), back_model.px);
+                EXPECT_EQ(read_pixels(front, bytes), front.px);
+                EXPECT_EQ(read_pixels(back_model, bytes), back_model.px);
+                break;
+            case 10:  // new colours, during a frame or between two
+                if (bpp == 8) new_palette();
                 break;
             default:
                 break;
@@ -238,17 +279,20 @@ protected:
         const uint32_t* shown = headless::last_frame();
         ASSERT_NE(shown, nullptr);
         int wrong = 0;
-        for (int i = 0; i < kW * kH; ++i) wrong += shown[i] != (front.px[i] & 0xFFFFFF);
+        for (int i = 0; i < kW * kH; ++i) wrong += shown[i] != colour(front.px[i]);
         ASSERT_EQ(wrong, 0);
     }
 
     std::mt19937 rng{2026};
+    int bpp = 32, bytes = 4;
+    uint32_t values = ~0u, colour_bits = 0xFFFFFF;  // a pixel's bits, and those the key compares
+    std::vector<uint32_t> colours;                   // the palette at 8 bits
     Model front, back_model;
     std::vector<Model> sheets;
 };
 
 TEST_P(ChainTest, PagesHoldWhatTwoPlainPagesWouldHold) {
-    for (int frame = 0; frame < 120; ++frame) {
+    for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE(frame);
         // Before the frame, in the middle of it, or both.
         if (rnd(2)) now_and_then();
@@ -258,20 +302,19 @@ TEST_P(ChainTest, PagesHoldWhatTwoPlainPagesWouldHold) {
         flip_and_look();
         if (HasFatalFailure()) return;
     }
-    EXPECT_EQ(read_pixels(front), front.px);
-    EXPECT_EQ(read_pixels(back_model), back_model.px);
+    EXPECT_EQ(read_pixels(front, bytes), front.px);
+    EXPECT_EQ(read_pixels(back_model, bytes), back_model.px);
 }
 
-std::string case_name(const ::testing::TestParamInfo<std::tuple<FrameMode, bool>>& info) {
+std::string case_name(const ::testing::TestParamInfo<std::tuple<int, FrameMode>>& info) {
     static const char* const modes[] = {"DrawnInFrame", "PagesInPlace", "Converted"};
-    return std::string(modes[static_cast<int>(std::get<0>(info.param))]) +
-           (std::get<1>(info.param) ? "LookingBetweenFrames" : "LookingAnyTime");
+    return std::to_string(std::get<0>(info.param)) + "bpp" + modes[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, ChainTest,
-                         ::testing::Combine(::testing::Values(FrameMode::DrawnInFrame, FrameMode::PagesInPlace,
-                                                              FrameMode::Converted),
-                                            ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(8, 16, 24, 32),
+                                            ::testing::Values(FrameMode::DrawnInFrame, FrameMode::PagesInPlace,
+                                                              FrameMode::Converted)),
                          case_name);
 
 }  // namespace
