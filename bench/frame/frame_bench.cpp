@@ -189,7 +189,8 @@ private:
         }
         DDCOLORKEY key{};
         if (game->GetColorKey(DDCKEY_SRCBLT, &key) == DD_OK)
-            SDL_SetColorKey(sheet.keyed, SDL_TRUE, key.dwColorSpaceLowValue & (bpp == 32 ? 0xFFFFFF : (1u << bpp) - 1));
+            SDL_SetColorKey(sheet.keyed, SDL_TRUE,
+                            key.dwColorSpaceLowValue & (bpp == 32 ? 0xFFFFFF : (1u << bpp) - 1));
         return true;
     }
 
@@ -367,9 +368,10 @@ private:
 };
 
 // In the loop: each iteration is our frame, the floor, SDL2 at the frame's depth and SDL2
-// at 8 bits (once at 8 bits), each timed on its own. Every step finds the others' data in
-// the caches in place of its own, as a frame in a real program finds the host's and the
-// rest of the program's.
+// at 8 bits (at 8 bits the same work twice, so the loop has the same shape at every
+// depth), each timed on its own. Every step finds the others' data in the caches in place
+// of its own, some megabytes of it: harsher than a real program, where only the host's
+// present comes between two frames.
 void BM_FrameInLoop(benchmark::State& state) {
     Contest c;
     if (!c.start(state)) return;
@@ -382,13 +384,13 @@ void BM_FrameInLoop(benchmark::State& state) {
         const auto t2 = Clock::now();
         c.sdl2_same();
         const auto t3 = Clock::now();
-        if (!c.eight_is_same()) c.sdl2_eight();
+        c.sdl2_eight();
         const auto t4 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
         ours += t1 - t0;
         floor += t2 - t1;
         same += t3 - t2;
-        eight += c.eight_is_same() ? t3 - t2 : t4 - t3;
+        eight += t4 - t3;
     }
     c.report(state, ours, floor, same, eight, double(state.iterations()));
 }

@@ -44,9 +44,9 @@ struct State {
     Shown picture;          // where the picture last presented is
     const uint32_t* page;   // the layer's page shown in place (Shown::Page)
     std::ptrdiff_t page_pitch;
-    bool looping;    // the program has looked at its messages: start-up is over
-    bool in_idle;    // the driver's idle hook is running (between two frames)
-    int held_lines;  // trace lines of the frame under way, waiting for its present
+    bool looping;       // the program has looked at its messages: start-up is over
+    bool in_idle;       // the driver's idle hook is running (between two frames)
+    int held_lines;     // trace lines of the frame under way, waiting for its present
     int spilled_lines;  // more of them, in g_spill after the held ones
     void (*idle_hook)(void*);
     void* idle_user;
@@ -76,8 +76,9 @@ constexpr int kHeldLines = 64;
 constexpr int kLineBytes = 1024;  // a trace line is at most 1000 characters
 char g_held[kHeldLines][kLineBytes];
 std::FILE* g_spill = nullptr;  // made on first need, kept for the run (reset() keeps it)
-alignas(64) uint32_t g_frame[kWidth * kHeight];  // where the layer writes the frame
-alignas(64) uint32_t g_shown[kWidth * kHeight];  // the picture shown, top bytes cleared, once looked at
+// The frame the layer writes, and the picture shown (top bytes cleared) once it is looked at.
+alignas(64) uint32_t g_frame[kWidth * kHeight];
+alignas(64) uint32_t g_shown[kWidth * kHeight];
 int16_t g_mix_buffer[kMixChunk * 2];
 
 std::string& debug_text() {
@@ -132,7 +133,8 @@ void write_held_lines() {
         char line[kLineBytes];
         uint32_t n = 0;
         for (int i = 0; i < g.spilled_lines; ++i) {
-            if (std::fread(&n, sizeof n, 1, g_spill) != 1 || n >= kLineBytes || std::fread(line, 1, n, g_spill) != n)
+            if (std::fread(&n, sizeof n, 1, g_spill) != 1 || n >= kLineBytes ||
+                std::fread(line, 1, n, g_spill) != n)
                 break;
             line[n] = '\0';
             if (g.trace) write_line(line);

@@ -12,8 +12,8 @@ namespace headless {
 
 // A fresh host: keys up, clock 0, no faults armed, no trace, frame count 0, audio on,
 // capture on and empty, window shown, cursor shown, no idle hook, no message boxes, no
-// debug output, frames drawn in the host's frame, looks at any time. The host knows nothing of the layer above it: call tublo::reset_layer()
-// (layer.h) right after, before each run of WinMain or each test.
+// debug output, frames drawn in the host's frame, looks at any time. The host knows nothing of the layer
+// above it: call tublo::reset_layer() (layer.h) right after, before each run of WinMain or each test.
 void reset();
 
 // ---- The user ------------------------------------------------------------------------------

@@ -56,9 +56,11 @@ void keyed_row_scalar(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint
 
 // The rows of a copy between different surfaces. The target's rows lie a screen row
 // (kilobytes) apart, a stride the processor does not guess when the copy is narrow, so
-// each step asks for the target row a few rows ahead before its own stores wait on one.
+// each step asks for the target row some rows ahead before its own stores wait on one: a
+// frame drawn into the host's frame mostly finds it in memory, not in the caches, and
+// twelve rows ahead drew the game's frame about a tenth quicker than four.
 struct Rows {
-    static constexpr int kAhead = 4;
+    static constexpr int kAhead = 12;
     const uint8_t* in;
     std::ptrdiff_t in_pitch;
     uint8_t* out;
@@ -221,7 +223,8 @@ __attribute__((target("avx2"))) void opaque_rows_avx2_fixed(const Rows& rows) {
         for (size_t k = 0; k < Bytes / 32; ++k)
             v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
 #pragma GCC unroll 4
-        for (size_t k = 0; k < Bytes / 32; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), v[k]);
+        for (size_t k = 0; k < Bytes / 32; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), v[k]);
     });
 }
 
@@ -240,7 +243,7 @@ __attribute__((target("avx2"))) void opaque_rows_avx2(const Rows& rows) {
             break;
     }
     rows.each([n](const uint8_t* from, uint8_t* to) __attribute__((target("avx2"))) {
-        const auto copy32 = [](uint8_t* out, const uint8_t* in) __attribute__((target("avx2"))) {
+        const auto copy32 = [](uint8_t * out, const uint8_t* in) __attribute__((target("avx2"))) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
         };

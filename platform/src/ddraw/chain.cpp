@@ -40,7 +40,8 @@ int least_covered(const int16_t* c, int h) {
 #ifdef TUBLO_X86_SIMD
     if (h >= 8) {
         __m128i m = _mm_set1_epi16(Chain::kWidth);
-        for (; i + 8 <= h; i += 8) m = _mm_min_epi16(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)));
+        for (; i + 8 <= h; i += 8)
+            m = _mm_min_epi16(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)));
         m = _mm_min_epi16(m, _mm_srli_si128(m, 8));
         m = _mm_min_epi16(m, _mm_srli_si128(m, 4));
         m = _mm_min_epi16(m, _mm_srli_si128(m, 2));
@@ -72,13 +73,17 @@ int raise_covered(int16_t* c, int h, int right) {
 }  // namespace
 
 Chain::Chain(const Surface* owner, int bpp)
-    : owner_(owner), bpp_(bpp), bytes_(bpp / 8), pitch_((kWidth * std::ptrdiff_t(bpp / 8) + 3) & ~std::ptrdiff_t(3)) {}
+    : owner_(owner),
+      bpp_(bpp),
+      bytes_(bpp / 8),
+      pitch_((kWidth * std::ptrdiff_t(bpp / 8) + 3) & ~std::ptrdiff_t(3)) {}
 
 Chain* Chain::create(const Surface* owner, int bpp) {
     Chain* chain = new (std::nothrow) Chain(owner, bpp);
     if (!chain) return nullptr;
     // Left unwritten (so untouched until needed): nothing reads a buffer before filling it.
-    for (auto& buffer : chain->own_) buffer.reset(new (std::nothrow) uint8_t[size_t(chain->pitch_) * kHeight]);
+    for (auto& buffer : chain->own_)
+        buffer.reset(new (std::nothrow) uint8_t[size_t(chain->pitch_) * kHeight]);
     chain->recipes_.reset(new (std::nothrow) Recipe[kRecipes]);
     for (const auto& buffer : chain->own_)
         if (!buffer) chain->recipes_.reset();
@@ -154,7 +159,9 @@ void Chain::spoil_recording() {
     if (recording_ >= 0) clear_recipe(recording_);
 }
 
-uint64_t Chain::palette_id() const { return owner_->palette() ? owner_->palette()->table().id : gdi::default_palette().id; }
+uint64_t Chain::palette_id() const {
+    return owner_->palette() ? owner_->palette()->table().id : gdi::default_palette().id;
+}
 
 const uint32_t* Chain::palette_colours() const {
     return owner_->palette() ? owner_->palette()->table().colors : gdi::default_palette().colors;
@@ -192,8 +199,8 @@ void Chain::fill_host_row(uint8_t* row, int y, int from, bool pattern) const {
 void Chain::replay_steps(const Recipe& r, uint8_t* out) const {
     for (int k = 0; k < r.count; ++k) {
         const Step& s = r.steps[k];
-        copy_pixels(out + s.y * pitch_ + s.x * bytes_, pitch_, s.in, s.in_pitch, s.w, s.h, bytes_, s.keyed, s.key,
-                    key_mask(bpp_));
+        copy_pixels(out + s.y * pitch_ + s.x * bytes_, pitch_, s.in, s.in_pitch, s.w, s.h, bytes_, s.keyed,
+                    s.key, key_mask(bpp_));
     }
 }
 

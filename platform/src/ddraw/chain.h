@@ -126,9 +126,9 @@ private:
     // rest still base_'s; rows_left_ rows are not covered to their end.
     int16_t covered_[kHeight] = {};
     int rows_left_ = 0;
-    int recording_ = -1;        // the recipe of the frame being drawn
-    bool complete_ = false;     // it holds every change to the back buffer since base_
-    bool standalone_ = false;   // and draws the picture without base_
+    int recording_ = -1;       // the recipe of the frame being drawn
+    bool complete_ = false;    // it holds every change to the back buffer since base_
+    bool standalone_ = false;  // and draws the picture without base_
 };
 
 }  // namespace tublo::ddraw

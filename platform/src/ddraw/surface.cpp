@@ -35,8 +35,8 @@ Surface* Surface::create(Role role, int width, int height, int bpp, bool system_
     Surface* surface = new (std::nothrow) Surface(role, width, height, bpp, system_memory);
     if (!surface) return nullptr;
     // The screen's flipping chain keeps its pages' pixels itself.
-    const bool chained = role == Role::Primary && with_back_buffer && width == Chain::kWidth &&
-                         height == Chain::kHeight;
+    const bool chained =
+        role == Role::Primary && with_back_buffer && width == Chain::kWidth && height == Chain::kHeight;
     try {
         if (!chained) {
             surface->storage_.assign(static_cast<size_t>(surface->pitch_) * height, 0);

@@ -12,7 +12,6 @@
 
 #include "gdi/color_match.h"
 
-
 namespace tublo::ddraw {
 
 class Chain;
@@ -96,7 +95,7 @@ private:
     std::vector<uint8_t> storage_;  // a plain surface's pixels (a chain's pages have none)
     uint8_t* pixels_ = nullptr;     // where the pixels are now
     int recipe_uses_ = 0;
-    Chain* chain_ = nullptr;        // a flipping chain's pages: owned by the primary
+    Chain* chain_ = nullptr;  // a flipping chain's pages: owned by the primary
     std::vector<uint32_t> expansion_;
     bool expansion_valid_ = false;
     uint64_t expansion_palette_ = 0;

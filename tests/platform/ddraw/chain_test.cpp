@@ -141,13 +141,15 @@ protected:
     // BltFast and the same copy in the model (every source pixel read before any is written).
     void blit(Model& to, const Model& from, int x, int y, RECT r, bool keyed) {
         keyed = keyed && from.keyed;
-        ASSERT_EQ(to.s->BltFast(x, y, from.s, &r, keyed ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_NOCOLORKEY), DD_OK)
+        ASSERT_EQ(to.s->BltFast(x, y, from.s, &r, keyed ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_NOCOLORKEY),
+                  DD_OK)
             << x << "," << y << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         const std::vector<uint32_t> source = from.px;
         for (int i = 0; i < r.bottom - r.top; ++i)
             for (int j = 0; j < r.right - r.left; ++j) {
                 const uint32_t v = source[(r.top + i) * from.w + r.left + j];
-                if (!keyed || (v & colour_bits) != (from.key & colour_bits)) to.px[(y + i) * to.w + x + j] = v;
+                if (!keyed || (v & colour_bits) != (from.key & colour_bits))
+                    to.px[(y + i) * to.w + x + j] = v;
             }
     }
 
@@ -286,7 +288,7 @@ protected:
     std::mt19937 rng{2026};
     int bpp = 32, bytes = 4;
     uint32_t values = ~0u, colour_bits = 0xFFFFFF;  // a pixel's bits, and those the key compares
-    std::vector<uint32_t> colours;                   // the palette at 8 bits
+    std::vector<uint32_t> colours;                  // the palette at 8 bits
     Model front, back_model;
     std::vector<Model> sheets;
 };
@@ -313,8 +315,8 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<int, FrameMode>>
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, ChainTest,
                          ::testing::Combine(::testing::Values(8, 16, 24, 32),
-                                            ::testing::Values(FrameMode::DrawnInFrame, FrameMode::PagesInPlace,
-                                                              FrameMode::Converted)),
+                                            ::testing::Values(FrameMode::DrawnInFrame,
+                                                              FrameMode::PagesInPlace, FrameMode::Converted)),
                          case_name);
 
 }  // namespace

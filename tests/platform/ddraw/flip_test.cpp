@@ -80,30 +80,35 @@ TEST_F(FlipTest, FrontAndBackTradePlaces) {
 TEST_F(FlipTest, TheShownPictureOutlastsWhatComesAfterTheFlip) {
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
         {"Lock", [this] { fill(primary, 0x00FF00); }},
-        {"BltFast", [this] {
+        {"BltFast",
+         [this] {
              LPDIRECTDRAWSURFACE sheet = make_surface(64, 64);
              fill(sheet, 0x00FF00);
              RECT r{0, 0, 64, 64};
              ASSERT_EQ(primary->BltFast(0, 0, sheet, &r, DDBLTFAST_NOCOLORKEY), DD_OK);
          }},
-        {"the next frame", [this] {
+        {"the next frame",
+         [this] {
              LPDIRECTDRAWSURFACE sheet = make_surface(64, 32);
              fill(sheet, 0x00FF00);
              RECT r{0, 0, 64, 32};
              for (int y = 0; y < 480; y += 32)
                  for (int x = 0; x < 640; x += 64) ASSERT_EQ(back->BltFast(x, y, sheet, &r, 0), DD_OK);
          }},
-        {"GetDC", [this] {
+        {"GetDC",
+         [this] {
              HDC dc = nullptr;
              ASSERT_EQ(primary->GetDC(&dc), DD_OK);
              SetPixel(dc, 0, 0, RGB(0, 255, 0));
              ASSERT_EQ(primary->ReleaseDC(dc), DD_OK);
          }},
-        {"Restore", [this] {
+        {"Restore",
+         [this] {
              headless::lose_surfaces();
              ASSERT_EQ(primary->Restore(), DD_OK);  // refills the pages with the lost pattern
          }},
-        {"Release", [this] {
+        {"Release",
+         [this] {
              close_display();
              // Memory of the same size, likely where the pages were (ASan sees any read of them).
              std::vector<uint32_t> scribble(640 * 480 * 2, 0x00FF00);
