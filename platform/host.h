@@ -168,19 +168,20 @@ struct FrameBuffer {
 };
 // Flip calls these once per frame (unless it presents a page, below), in this order:
 // frame_buffer() hands out the frame, the layer writes every pixel of it, present() shows
-// it. At 8, 16 and 24 bits nothing comes between the two. What the frame holds when handed
-// out is undefined (not necessarily the last picture), and after present() it is the host's
-// again: the layer never reads it then.
+// it. Where the layer converts a page of its own into the frame, nothing comes between the
+// two. What the frame holds when handed out is undefined (not necessarily the last
+// picture), and after present() it is the host's again: the layer never reads it then.
 // The sdl host's present() waits for the frame's slot of a steady 60 Hz cadence (and the
 // display's refresh); that paces the game.
 FrameBuffer frame_buffer();
 void present();
-// At 32 bits a host whose frame is ordinary memory, keeping what is written into it until
-// present(), says so with draws_in_frame(): the layer then draws each frame's back buffer
-// straight into it. It asks for the frame at the frame's first drawing, reads back what it
-// wrote, leaves the words as drawn (0x??RRGGBB: the host ignores the top bytes) and writes
-// every pixel before present(); anything of the host's (events, idle, the clock) may come
-// between. The layer stops using a frame it holds before destroy_window().
+// A host whose frame is ordinary memory, keeping what is written into it until present(),
+// says so with draws_in_frame(): the layer then draws each frame straight into it, at 32
+// bits the back buffer's words as drawn (0x??RRGGBB: the host ignores the top bytes), at 8,
+// 16 and 24 bits its picture's colours. It asks for the frame at the frame's first drawing,
+// reads back what it wrote and writes every pixel before present(); anything of the host's
+// (events, idle, the clock) may come between. It stops using a frame it holds before
+// destroy_window().
 bool draws_in_frame();
 // At 32 bits the pages of the layer's flipping chain already hold the picture, as
 // 0x??RRGGBB (top bytes as drawn). Where the layer draws a page in its own memory (a host

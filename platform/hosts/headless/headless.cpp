@@ -282,8 +282,8 @@ void screen_size(int* width, int* height) {
 
 void show_cursor(bool visible) { g.cursor = visible; }
 
-// The layer writes (at 32 bits: draws) straight into the captured frame, so the driver
-// reads what Flip showed. The picture shown there is copied out first unless the driver
+// The layer draws (or converts) straight into the captured frame, so the driver reads what
+// Flip showed. The picture shown there is copied out first unless the driver
 // looks only between frames: most frames are never looked at.
 FrameBuffer frame_buffer() {
     if (g.picture == Shown::InFrame) {

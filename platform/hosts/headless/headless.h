@@ -60,10 +60,10 @@ const std::vector<int16_t>& captured_audio();  // interleaved stereo at 44100 Hz
 // its data (as on sdl's audio thread); off (the default): sources may wait, so what is
 // mixed does not depend on how fast other threads run.
 void set_audio_realtime(bool on);
-// How a 32-bit frame reaches the host: drawn by the layer straight into the host's frame
-// (host::draws_in_frame, the default, as on the sdl host), drawn into the layer's own pages
-// and shown where they lie (host::shows_pages, as on the web host), or drawn into the
-// layer's pages and converted into the host's frame (for benchmarks and tests).
+// How a frame reaches the host: drawn by the layer straight into the host's frame
+// (host::draws_in_frame, the default, as on the sdl host); or drawn in the layer's own pages,
+// at 32 bits shown where they lie (host::shows_pages, as on the web host), and converted
+// into the host's frame at other depths and with Converted (for benchmarks and tests).
 enum class FrameMode { DrawnInFrame, PagesInPlace, Converted };
 void set_frame_mode(FrameMode mode);
 // On: the driver looks at last_frame() only between frames, after a present and before the

@@ -1,10 +1,9 @@
-// The sdl host's frame: the layer writes each picture straight into the streaming texture,
+// The sdl host's frame: the layer draws each frame straight into the streaming texture,
 // locked for it by frame_buffer() and unlocked by present(), which draws it scaled by the
 // scale mode (through the sharp filter where the size is no whole multiple) with black
-// borders; at 32 bits the layer draws the frame there itself, and a page of its own is
-// uploaded as it is (present_page). One upload per frame and no copy of our own where the
-// texture's format (RGB888) is the layer's words; a BGR888 one (sdl_texture.cpp) costs a
-// red-blue swap.
+// borders; a 32-bit page of the layer's own is uploaded as it is (present_page). One upload
+// per frame and no copy of our own where the texture's format (RGB888) is the layer's
+// words; a BGR888 one (sdl_texture.cpp) costs a red-blue swap.
 #include "sdl_host.h"
 
 namespace sdl_host {
@@ -126,7 +125,7 @@ FrameBuffer frame_buffer() {
 
 // SDL's GL, GLES2 and software renderers hand out a locked streaming texture as a buffer of
 // their own in main memory, kept as written until the unlock uploads it: the layer may draw
-// a 32-bit frame there, reading back what it drew. Other renderers may map memory that is
+// its frames there, reading back what it drew. Other renderers may map memory that is
 // slow to read, or lose what was written; the layer then draws in its own pages.
 bool draws_in_frame() {
     SDL_RendererInfo info;
