@@ -101,6 +101,7 @@
   T.waitForSlot = async function () {
     for (;;) {
       const t = await new Promise((resolve) => requestAnimationFrame(resolve));
+      F.mark(F.kWoke);
       if (Module.tubloPause.paused()) {
         await Module.tubloPause.ended();
         continue;
@@ -138,6 +139,37 @@
     T.weapon = (T.weapon + step + 3) % 3;
     return 0x31 + T.weapon;
   };
+
+  // ---- The frame's parts ------------------------------------------------------------------
+  // Where each frame's main-thread time goes, for bench/web: the host and the page mark the
+  // moments of a frame (performance.now(), a few a frame), and once the frame has unwound the
+  // gaps between them are kept for the last kFrames frames, with no allocation. The parts:
+  // rewind (the animation frame's callback until the game's code runs again: ASYNCIFY's
+  // rewinding), game (the game's frame up to Flip's handing over of the picture), convert
+  // (the layer's and the host's passes into canvas bytes), put (the canvas taking them), mixer
+  // (the mixer's pull and the audio push), unwind (ASYNCIFY's unwinding back to the page).
+  const F = (Module.tubloFrames = {
+    names: ["rewind", "game", "convert", "put", "mixer", "unwind"],
+    kWoke: 0, kResumed: 1, kDrawn: 2, kConverted: 3, kPut: 4, kMixed: 5, kUnwound: 6,
+    kFrames: 1024,
+    marks: new Float64Array(7),
+    count: 0, // frames kept since the last reset (the ring holds the last kFrames)
+    mark: (moment) => { F.marks[moment] = performance.now(); },
+    // Called by the host as it starts its wait: the unwinding ends before any microtask runs.
+    unwinding() {
+      F.mark(F.kMixed);
+      queueMicrotask(F.unwound);
+    },
+    unwound() {
+      F.mark(F.kUnwound);
+      const m = F.marks, n = F.names.length;
+      for (let i = 1; i <= n; ++i) if (!(m[i] >= m[i - 1]) || m[0] === 0) return; // not one whole frame
+      const row = (F.count++ % F.kFrames) * n;
+      for (let i = 0; i < n; ++i) F.ring[row + i] = m[i + 1] - m[i];
+      m.fill(0);
+    },
+  });
+  F.ring = new Float64Array(F.kFrames * F.names.length);
 
   const box = document.getElementById("box");
   T.messageBox = function (caption, text) {
@@ -512,5 +544,15 @@
     paused: () => P.paused(),
     midiPeak: () => M.peak,
     midiFramesRendered: () => M.rendered,
+    // The parts of the frames shown since the last reset (the last 1024), in ms, one row a
+    // frame in the order of `names`.
+    frameParts: () => {
+      const n = F.names.length, frames = Math.min(F.count, F.kFrames), rows = [];
+      for (let i = 0; i < frames; ++i) rows.push(Array.from(F.ring.subarray(i * n, i * n + n)));
+      return { names: F.names, rows: rows };
+    },
+    resetFrameParts: () => { F.count = 0; },
+    // Bytes of linear memory: the game's, and the MIDI library's (0 while it is not made).
+    memory: () => ({ game: HEAPU8.length, midi: M.lib ? M.lib.HEAPU8.length : 0 }),
   };
 })();

@@ -42,17 +42,24 @@ EM_JS(void, js_start_page, (const char* title), {
 EM_JS(void, js_read_keys, (bool* out), { Module.tubloPage.readKeys(out); });
 
 EM_JS(void, js_put_frame, (const uint32_t* rgba), {
-    const T = Module.tubloPage;
+    const T = Module.tubloPage, F = Module.tubloFrames;
+    F.mark(F.kConverted);
     T.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
     T.context.putImageData(T.image, 0, 0);
+    F.mark(F.kPut);
     T.frameShown();
 });
 
 // The timestamp of the animation frame that starts the next slot (page.js asks
 // tublo_web_new_slot at each one); a pause is waited out in here too.
 EM_ASYNC_JS(double, js_wait_for_slot, (), {
+    Module.tubloFrames.unwinding();
     return await Module.tubloPage.waitForSlot();
 });
+
+// The moments of a frame the page's frame parts are measured between (page.js).
+EM_JS(void, js_frame_resumed, (), { Module.tubloFrames.mark(Module.tubloFrames.kResumed); });
+EM_JS(void, js_frame_drawn, (), { Module.tubloFrames.mark(Module.tubloFrames.kDrawn); });
 
 EM_ASYNC_JS(void, js_next_animation_frame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
@@ -122,6 +129,7 @@ void show_cursor(bool visible) { js_show_cursor(visible); }
 // canvas's R, G, B, A bytes.
 FrameBuffer frame_buffer() {
     if (!state.window) return {nullptr, 0};
+    js_frame_drawn();
     return {state.frame, kWidth * 4};
 }
 
@@ -140,6 +148,7 @@ void show_frame() {
     js_put_frame(state.frame);
     feed_audio();
     state.clock.shown(js_wait_for_slot());
+    js_frame_resumed();
     state.presented = true;
 }
 
@@ -156,6 +165,7 @@ void present() {
 bool shows_pages() { return true; }
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
     if (!state.window) return;
+    js_frame_drawn();
     to_canvas(pixels, pitch, state.frame);
     show_frame();
 }
