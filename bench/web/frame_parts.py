@@ -6,7 +6,8 @@
 # round, the renderer's whole main-thread time per frame (CDP Performance.getMetrics'
 # TaskDuration over the frames shown) per round, and the linear memory of the game and of
 # the MIDI library. Needs build-web/ built (bench/web/run.sh builds it).
-# Usage: frame_parts.py WEB_DIR [--rounds N] [--seconds S] [--depths 32,8]
+# Usage: frame_parts.py WEB_DIR [--rounds N] [--seconds S] [--depths 32,8] [--set KEY=VALUE ...]
+# (--set changes a line of the shipped tublo.ini, e.g. --set midimusic=false.)
 import argparse
 import http.server
 import os
@@ -47,6 +48,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--depths", default="32,8")
+    parser.add_argument("--set", action="append", default=[])
     args = parser.parse_args()
     web = os.path.abspath(args.web)
     depths = [int(d) for d in args.depths.split(",")]
@@ -55,9 +57,13 @@ def main():
     os.makedirs(os.path.join(web, "bench"), exist_ok=True)
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "tublo.ini")) as f:
         shipped = f.read()
+    settings = dict(s.split("=", 1) for s in args.set)
+    music = settings.get("midimusic", "true") == "true"
     for bpp in depths:
+        settings["pixeldepth"] = str(bpp)
+        lines = [l for l in shipped.splitlines() if l.split("=")[0].strip() not in settings]
         with open(os.path.join(web, "bench", "%d.ini" % bpp), "w") as f:
-            f.write(shipped.replace("pixeldepth = 32", "pixeldepth = %d" % bpp))
+            f.write("\n".join(lines + ["%s = %s" % kv for kv in settings.items()]) + "\n")
 
     server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), lambda *a, **k: Quiet(*a, directory=web, **k))
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -96,7 +102,8 @@ def main():
                 title_memory = call("memory")
                 time.sleep(0.3)
                 ActionChains(driver).key_down(Keys.SPACE).key_up(Keys.SPACE).key_down(Keys.ARROW_RIGHT).perform()
-                wait_for(lambda: call("midiArrived") and call("midiFramesRendered") > 0, 30, "no MIDI music")
+                if music:
+                    wait_for(lambda: call("midiArrived") and call("midiFramesRendered") > 0, 30, "no MIDI music")
                 time.sleep(1.0)
                 driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
                 call("resetFrameParts")
