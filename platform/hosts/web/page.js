@@ -54,7 +54,7 @@
   const T = (Module.tubloPage = {
     canvas: canvas,
     context: context,
-    image: context.createImageData(640, 480),
+    image: null, // the frame's bytes in the game's memory, as the canvas takes them
     down: new Uint8Array(256), // held on the keyboard
     pressed: new Uint8Array(256), // went down since the last read, by whatever
     sources: [], // the keyboard's, the touch pad's and the gamepads' held keys
@@ -66,6 +66,15 @@
     closeBox: null,
     refreshMs: 0, // the display's refresh period as measured; 0 until known
   });
+
+  // The host's frame, R, G, B, A bytes at `pointer` in the game's memory, onto the canvas:
+  // put straight from there through an ImageData viewing them. It is made again only when
+  // that memory grows, which leaves the old view on a buffer no longer the game's.
+  T.putFrame = function (pointer) {
+    if (!T.image || T.image.data.buffer !== HEAPU8.buffer || T.image.data.byteOffset !== pointer)
+      T.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * 480 * 4), 640, 480);
+    context.putImageData(T.image, 0, 0);
+  };
 
   // A frame is on the canvas (the first one is the title).
   T.frameShown = function () {

@@ -6,6 +6,7 @@
 // timestamps; message boxes wait for OK or Enter, a pause for its end. The waits suspend
 // the game's own loop through ASYNCIFY. One thread; no fault injection.
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <cstdio>
 
@@ -41,11 +42,11 @@ EM_JS(void, js_start_page, (const char* title), {
 // keys, merged by page.js's readKeys.
 EM_JS(void, js_read_keys, (bool* out), { Module.tubloPage.readKeys(out); });
 
+// Puts the frame's R, G, B, A bytes at `rgba` (640x480, rows top-down) on the canvas.
 EM_JS(void, js_put_frame, (const uint32_t* rgba), {
     const T = Module.tubloPage, F = Module.tubloFrames;
     F.mark(F.kConverted);
-    T.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
-    T.context.putImageData(T.image, 0, 0);
+    T.putFrame(rgba);
     F.mark(F.kPut);
     T.frameShown();
 });
@@ -135,12 +136,18 @@ FrameBuffer frame_buffer() {
 
 namespace {
 
-// 0x??RRGGBB words as the canvas's R, G, B, A bytes (A opaque), in place or from a page.
+// 0x??RRGGBB words as the canvas's R, G, B, A bytes (A opaque), in place or from a page:
+// four pixels a step, each word's bytes B, G, R, X shuffled into R, G, B and the X byte
+// made opaque. Rows are 640 pixels, a whole number of steps.
 void to_canvas(const uint32_t* in, std::ptrdiff_t pitch, uint32_t* out) {
+    static_assert(kWidth % 4 == 0);
+    const v128_t opaque = wasm_i32x4_const(int32_t(0xFF000000), int32_t(0xFF000000), int32_t(0xFF000000),
+                                           int32_t(0xFF000000));
     for (int y = 0; y < kHeight; ++y, in += pitch / 4, out += kWidth)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint32_t p = in[x];
-            out[x] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        for (int x = 0; x < kWidth; x += 4) {
+            const v128_t p = wasm_v128_load(in + x);
+            const v128_t rgb = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+            wasm_v128_store(out + x, wasm_v128_or(rgb, opaque));
         }
 }
 

@@ -38,6 +38,15 @@ inline void copy_row(uint8_t* out, const uint8_t* in, size_t n) {
     std::memcpy(out, in, n);
 }
 
+// Whether the library's memcpy is the quicker for 32-bit rows (128 bytes a tile row): on x86
+// it is; in the browser each memcpy is a memory.copy that calls into the engine, and the
+// inline vector moves win.
+#if defined(TUBLO_SSE_SIMD) && !defined(TUBLO_X86_SIMD)
+constexpr bool kLibraryCopiesWideRows = false;
+#else
+constexpr bool kLibraryCopiesWideRows = true;
+#endif
+
 // One pixel of a keyed copy, with the pixel size known to the compiler.
 template <int Bytes>
 inline void keyed_pixel(const uint8_t* in, uint8_t* out, uint32_t key, uint32_t mask) {
@@ -360,11 +369,11 @@ void Surface::copy_rect(int x, int y, Surface& source, int left, int top, int w,
     if (!keyed) {
         // AVX2 moves rows of 32 bytes and more itself (at 16 bits and up: 8-bit tile rows are
         // 32 bytes, as quick with SSE2); without it 32-bit rows (128 bytes per tile row) are
-        // long enough for the library's copy.
+        // long enough for the library's copy, where it is the quicker.
 #ifdef TUBLO_X86_SIMD
         if (level >= Simd::Avx2 && bytes_ >= 2 && row_bytes >= 32) return opaque_rows_avx2(rows);
 #endif
-        if (bytes_ == 4 || level == Simd::Plain)
+        if ((bytes_ == 4 && kLibraryCopiesWideRows) || level == Simd::Plain)
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, row_bytes); });
         else
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { copy_row(to, from, row_bytes); });
