@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 # Where a frame's main-thread time goes in headless Chromium, at 32 and 8 bits: the shipped
 # game walking right on its first level with the MIDI music playing, in interleaved rounds.
-# Prints each part the page measures (window.tubloTest.frameParts: rewind, game, convert,
-# put, mixer, unwind) and their sum per frame as min/median/max over every frame of every
-# round, the renderer's whole main-thread time per frame (CDP Performance.getMetrics'
-# TaskDuration over the frames shown) per round, and the linear memory of the game and of
-# the MIDI library. Needs build-web/ built (bench/web/run.sh builds it).
+# Prints, as min/median/max over every frame of every round: each part the page measures
+# (window.tubloTest.frameParts: rewind, game, convert, put, mixer, unwind) and their sum,
+# and the renderer's whole main thread from Chromium's trace, the tasks between one
+# animation frame and the next: their processor time (what the frame costs, whatever else
+# the machine runs) and their wall time. Then the linear memory of the game and of the MIDI
+# library. Needs build-web/ built (bench/web/run.sh builds it).
 # Usage: frame_parts.py WEB_DIR [--rounds N] [--seconds S] [--depths 32,8] [--set KEY=VALUE ...]
 # (--set changes a line of the shipped tublo.ini, e.g. --set midimusic=false.)
 import argparse
+import bisect
 import http.server
+import json
 import os
 import shutil
 import socketserver
@@ -18,7 +21,10 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
+import trio
+from trio_websocket import open_websocket_url
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -36,6 +42,58 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+def trace(endpoint, seconds):
+    """Chromium's trace of every process for `seconds`, through the DevTools endpoint."""
+    url = json.load(urllib.request.urlopen("http://%s/json/version" % endpoint))["webSocketDebuggerUrl"]
+    events = []
+
+    async def run():
+        async with open_websocket_url(url, max_message_size=1 << 30) as ws:
+            config = {"includedCategories": ["toplevel", "devtools.timeline"], "excludedCategories": ["*"]}
+            await ws.send_message(json.dumps({"id": 1, "method": "Tracing.start",
+                                              "params": {"traceConfig": config, "transferMode": "ReportEvents"}}))
+            await trio.sleep(seconds)
+            await ws.send_message(json.dumps({"id": 2, "method": "Tracing.end"}))
+            while True:
+                message = json.loads(await ws.get_message())
+                if message.get("method") == "Tracing.dataCollected":
+                    events.extend(message["params"]["value"])
+                elif message.get("method") == "Tracing.tracingComplete":
+                    return
+
+    trio.run(run)
+    return events
+
+
+def main_thread_frames(events):
+    """Per animation frame of the page's main thread (the renderer thread that ran them), the
+    processor and wall time of its top-level tasks from that frame to the next, in ms."""
+    names = {(e["pid"], e["tid"]): e["args"]["name"] for e in events
+             if e.get("ph") == "M" and e.get("name") == "thread_name"}
+    fired = {}
+    for e in events:
+        if e.get("name") == "FireAnimationFrame" and names.get((e["pid"], e["tid"])) == "CrRendererMain":
+            fired.setdefault((e["pid"], e["tid"]), []).append(e["ts"])
+    if not fired:
+        return []
+    thread = max(fired, key=lambda t: len(fired[t]))
+    starts = sorted(fired[thread])
+    tasks = sorted((e["ts"], e["dur"], e.get("tdur", e["dur"])) for e in events
+                   if (e["pid"], e["tid"]) == thread and e.get("ph") == "X" and
+                   e.get("name") == "ThreadControllerImpl::RunTask")
+    cpu, wall = [0.0] * (len(starts) - 1), [0.0] * (len(starts) - 1)
+    end = 0
+    for ts, dur, tdur in tasks:
+        if ts < end:
+            continue  # a task run inside another (a nested loop) is in that one's time
+        end = ts + dur
+        i = bisect.bisect_right(starts, ts + dur / 2) - 1  # the frame the task falls in
+        if 0 <= i < len(cpu):
+            cpu[i] += tdur / 1000
+            wall[i] += dur / 1000
+    return list(zip(cpu, wall))
 
 
 def spread(values):
@@ -86,10 +144,7 @@ def main():
                 sys.exit("frame_parts.py: " + what)
             time.sleep(0.05)
 
-    def task_ms():
-        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
-        return 1000 * next(m["value"] for m in metrics if m["name"] == "TaskDuration")
-
+    endpoint = driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
     parts = {bpp: [] for bpp in depths}
     main_thread = {bpp: [] for bpp in depths}
     memory = {}
@@ -105,17 +160,13 @@ def main():
                 if music:
                     wait_for(lambda: call("midiArrived") and call("midiFramesRendered") > 0, 30, "no MIDI music")
                 time.sleep(1.0)
-                driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
                 call("resetFrameParts")
-                frames, busy = call("framesShown"), task_ms()
-                time.sleep(args.seconds)
-                frames, busy = call("framesShown") - frames, task_ms() - busy
+                events = trace(endpoint, args.seconds)
                 shown = call("frameParts")
-                driver.execute_cdp_cmd("Performance.disable", {})
                 ActionChains(driver).key_up(Keys.ARROW_RIGHT).perform()
                 names = shown["names"]
                 parts[bpp].extend(shown["rows"])
-                main_thread[bpp].append(busy / max(frames, 1))
+                main_thread[bpp].extend(main_thread_frames(events))
                 memory[bpp] = (title_memory, call("memory"))
     finally:
         driver.quit()
@@ -129,7 +180,10 @@ def main():
         for i, name in enumerate(names):
             print("  %-22s %s" % (name, spread([r[i] for r in rows])))
         print("  %-22s %s" % ("the page's parts", spread([sum(r) for r in rows])))
-        print("  %-22s %s   (per round)" % ("main thread", spread(main_thread[bpp])))
+        if main_thread[bpp]:
+            print("  %-22s %s" % ("main thread, processor", spread([f[0] for f in main_thread[bpp]])))
+            print("  %-22s %s   (%d frames traced)" % ("main thread, wall", spread([f[1] for f in main_thread[bpp]]),
+                                                      len(main_thread[bpp])))
         title, playing = memory[bpp]
         print("  memory, MB: the game %.1f on the title, %.1f playing; the MIDI library %.1f on the title, "
               "%.1f playing" % (title["game"] / 1e6, playing["game"] / 1e6, title["midi"] / 1e6,
