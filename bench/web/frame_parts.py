@@ -154,6 +154,9 @@ def main():
             for bpp in depths:
                 driver.get("http://127.0.0.1:%d/tublo.html?ini=bench/%d.ini" % (server.server_address[1], bpp))
                 wait_for(lambda: call("framesShown") > 0, 20, "no frame reached the canvas")
+                # The title with the MIDI music's files in (a build that makes the library as it
+                # fetches them has no midiFetched: there it is the library made).
+                wait_for(lambda: call("midiFetched") or call("midiArrived"), 30, "no MIDI files on the title")
                 title_memory = call("memory")
                 time.sleep(0.3)
                 ActionChains(driver).key_down(Keys.SPACE).key_up(Keys.SPACE).key_down(Keys.ARROW_RIGHT).perform()

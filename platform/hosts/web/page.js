@@ -430,8 +430,10 @@
   // FluidSynth compiled for the web and the SoundFont are fetched in the background as soon
   // as the title is up, so the game never waits for them: a sequencer opened before they
   // are in plays, its piece waiting at its start, and the music starts when they arrive
-  // (fluid_web.cpp). FluidSynth renders into our mixer on this thread, so the game's sample
-  // clock times the music exactly as on the desktop.
+  // (fluid_web.cpp). Fetched is all they are until the game opens the sequencer: only then
+  // is the library's code run, which compiles it and takes its memory (64 MiB; a game
+  // without MIDI music never takes it). FluidSynth renders into our mixer on this thread,
+  // so the game's sample clock times the music exactly as on the desktop.
   function loadScript(src) {
     return new Promise((resolve, reject) => {
       const script = document.createElement("script");
@@ -445,35 +447,49 @@
   const M = (Module.tubloMidi = {
     state: 0, // 0 not asked for, 1 on its way, 2 in (the SoundFont in the library's files), -1 failed
     lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, peak: 0, rendered: 0,
+    files: null, // the library's two scripts and the SoundFont, once fetched
+    fetched: false,
+    making: false,
     prefetch() {
-      if (M.state !== 0) return;
+      if (M.files) return;
       M.state = 1;
-      const started = performance.now();
-      const soundfont = fetch("midi/" + kSoundFont).then((r) => {
-        if (!r.ok) throw new Error("no SoundFont " + kSoundFont);
-        return r.arrayBuffer();
+      M.started = performance.now();
+      const fetched = (name, as) => fetch("midi/" + name).then((r) => {
+        if (!r.ok) throw new Error("no " + name);
+        return r[as]();
       });
-      soundfont.catch(() => {}); // a failure is reported below, once the library is awaited
-      (async () => {
-        try {
-          await loadScript("midi/libfluidsynth.js");
+      M.files = Promise.all([fetched("libfluidsynth.js", "blob"), fetched("js-synthesizer.min.js", "blob"),
+                             fetched(kSoundFont, "arrayBuffer")]);
+      M.files.then(() => { M.fetched = true; }, () => {}); // a failure is reported once the sequencer asks
+    },
+    // The library made from the fetched scripts, with the SoundFont in its files.
+    async make() {
+      try {
+        const [library, synthesizer, soundfont] = await M.files;
+        for (const script of [library, synthesizer]) {
+          const url = URL.createObjectURL(script);
+          await loadScript(url);
+          URL.revokeObjectURL(url);
           T.hold(); // compiling the library kept the page busy
-          await loadScript("midi/js-synthesizer.min.js");
-          await JSSynth.waitForReady();
-          M.lib = window.Module;
-          M.lib.FS.writeFile("/" + kSoundFont, new Uint8Array(await soundfont));
-          M.loadMs = performance.now() - started;
-          M.state = 2;
-        } catch (e) {
-          console.warn("Tublo: no MIDI music:", e.message);
-          M.state = -1;
         }
-        T.hold();
-      })();
+        await JSSynth.waitForReady();
+        M.lib = window.Module;
+        M.lib.FS.writeFile("/" + kSoundFont, new Uint8Array(soundfont));
+        M.loadMs = performance.now() - M.started;
+        M.state = 2;
+      } catch (e) {
+        console.warn("Tublo: no MIDI music:", e.message);
+        M.state = -1;
+      }
+      T.hold();
     },
     // The sequencer asks for a SoundFont: false when it will never come.
     request(name) {
       M.prefetch();
+      if (!M.making) {
+        M.making = true;
+        M.make();
+      }
       return M.state !== -1 && name === kSoundFont;
     },
     setting(name, kind, number, value) {
@@ -547,7 +563,8 @@
     resetAudioPeak: () => { A.peak = 0; },
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
-    midiArrived: () => M.state === 2,
+    midiArrived: () => M.state === 2, // the library is made and has the SoundFont
+    midiFetched: () => M.fetched, // its files are in, whether or not it is made
     audioProduced: () => A.produced,
     audioState: () => (A.ctx ? A.ctx.state : "none"),
     paused: () => P.paused(),
