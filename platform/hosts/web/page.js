@@ -458,15 +458,18 @@
         if (!r.ok) throw new Error("no " + name);
         return r[as]();
       });
-      M.files = Promise.all([fetched("libfluidsynth.js", "blob"), fetched("js-synthesizer.min.js", "blob"),
-                             fetched(kSoundFont, "arrayBuffer")]);
+      // Two at a time, the scripts one after the other: the page's other requests keep
+      // their connections.
+      const scripts = fetched("libfluidsynth.js", "blob").then(
+        (library) => fetched("js-synthesizer.min.js", "blob").then((synthesizer) => [library, synthesizer]));
+      M.files = Promise.all([scripts, fetched(kSoundFont, "arrayBuffer")]);
       M.files.then(() => { M.fetched = true; }, () => {}); // a failure is reported once the sequencer asks
     },
     // The library made from the fetched scripts, with the SoundFont in its files.
     async make() {
       try {
-        const [library, synthesizer, soundfont] = await M.files;
-        for (const script of [library, synthesizer]) {
+        const [scripts, soundfont] = await M.files;
+        for (const script of scripts) {
           const url = URL.createObjectURL(script);
           await loadScript(url);
           URL.revokeObjectURL(url);
