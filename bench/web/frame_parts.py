@@ -135,7 +135,9 @@ def main():
         options.add_argument("--no-sandbox")
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
     driver.set_script_timeout(30)
-    call = lambda hook: driver.execute_script("return window.tubloTest ? tubloTest.%s() : 0" % hook)
+    # A hook the page lacks (an older build's) answers 0.
+    call = lambda hook: driver.execute_script(
+        "return window.tubloTest && tubloTest.%s ? tubloTest.%s() : 0" % (hook, hook))
 
     def wait_for(condition, seconds, what):
         end = time.monotonic() + seconds
