@@ -141,8 +141,8 @@ namespace {
 // made opaque. Rows are 640 pixels, a whole number of steps.
 void to_canvas(const uint32_t* in, std::ptrdiff_t pitch, uint32_t* out) {
     static_assert(kWidth % 4 == 0);
-    const v128_t opaque = wasm_i32x4_const(int32_t(0xFF000000), int32_t(0xFF000000), int32_t(0xFF000000),
-                                           int32_t(0xFF000000));
+    const v128_t opaque =
+        wasm_i32x4_const(int32_t(0xFF000000), int32_t(0xFF000000), int32_t(0xFF000000), int32_t(0xFF000000));
     for (int y = 0; y < kHeight; ++y, in += pitch / 4, out += kWidth)
         for (int x = 0; x < kWidth; x += 4) {
             const v128_t p = wasm_v128_load(in + x);

@@ -150,7 +150,7 @@ void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t ma
 // stored, so the next step's load never waits on a store it half overlaps.
 template <int Skip>
 TUBLO_SSSE3 __attribute__((always_inline)) inline void keyed_step_24(const uint8_t* in, uint8_t* out,
-                                                                          __m128i key) {
+                                                                     __m128i key) {
     const __m128i expand =
         _mm_setr_epi8(Skip, Skip + 1, Skip + 2, -1, Skip + 3, Skip + 4, Skip + 5, -1, Skip + 6, Skip + 7,
                       Skip + 8, -1, Skip + 9, Skip + 10, Skip + 11, -1);
@@ -169,7 +169,7 @@ TUBLO_SSSE3 __attribute__((always_inline)) inline void keyed_step_24(const uint8
 // frame conversion spreads them), and the four verdicts are shuffled back onto the 48 bytes,
 // byte b taking the verdict of pixel b / 3.
 TUBLO_SSSE3 __attribute__((always_inline)) inline void keyed_block_24(const uint8_t* in, uint8_t* out,
-                                                                           __m128i key) {
+                                                                      __m128i key) {
     const __m128i expand = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i expand_last = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m128i* from = reinterpret_cast<const __m128i*>(in);
@@ -178,8 +178,7 @@ TUBLO_SSSE3 __attribute__((always_inline)) inline void keyed_block_24(const uint
     const __m128i k1 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s1, s0, 12), expand), key);  // 4-7
     const __m128i k2 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s2, s1, 8), expand), key);   // 8-11
     const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s2, expand_last), key);                      // 12-15
-    const auto onto =
-        [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) TUBLO_SSSE3 {
+    const auto onto = [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) TUBLO_SSSE3 {
         return _mm_or_si128(_mm_shuffle_epi8(a, a_bytes), _mm_shuffle_epi8(b, b_bytes));
     };
     const __m128i keep0 = onto(k0, _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1),  //
