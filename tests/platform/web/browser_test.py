@@ -415,6 +415,7 @@ class BrowserTest(unittest.TestCase):
         """On the title the MIDI library's files arrive but it takes no memory; the first game
         frame opens the sequencer, and the library is made then (no frame has to run)."""
         self.wait_for(lambda: self.call("midiFetched"), 20, "the MIDI music's files did not arrive")
+        time.sleep(1)  # a library made as it arrives would have its memory by now
         self.assertEqual(self.call("memory")["midi"], 0, "the MIDI library took its memory on the title")
         self.start_walking()
         self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI library was not made once the game began")
