@@ -66,9 +66,16 @@ while IFS= read -r f; do sources+=("$f"); done < <(
 # The version, as the desktop build has it from CMake's project().
 version=$(sed -n 's/^project(tublo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "build-web.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
-flags=(-O2 -std=c++17 -Wall -Wextra -Werror -DTUBLO_VERSION=\"$version\"
+# WebAssembly's 128-bit vectors carry the layer's SSE2 and SSSE3 pixel loops
+# (platform/src/ddraw/pixel_format.h); bulk memory makes each memcpy one memory.copy.
+# tests/platform/web/equivalence.sh builds the display's equivalence test with these flags.
+simd=(-msimd128 -mssse3 -mbulk-memory)
+flags=(-O2 -std=c++17 -Wall -Wextra -Werror "${simd[@]}" -DTUBLO_VERSION=\"$version\"
        -I"$web/shim" -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src"
        -I"$root/platform/hosts/shared" -I"$root/game")
+printf '%s\n' "${flags[@]}" > "$obj/flags.new"
+cmp -s "$obj/flags.new" "$obj/flags" || { rm -f "$obj"/*.o; mv "$obj/flags.new" "$obj/flags"; }
+rm -f "$obj/flags.new"
 objects=()
 todo=()
 for s in "${sources[@]}"; do
@@ -101,9 +108,18 @@ for f in levels.dat tublo.ini tublo.aud TUBLO.MID; do
 done
 # A virtual disc goes along when there is one (its tracks must be WAV files here).
 [ -d "$root/data/cdaudio" ] && data+=(--preload-file "$root/data/cdaudio@/cdaudio")
-em++ -O2 "${objects[@]}" -o "$out/tublo.js" \
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
-  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
+# ASYNCIFY instruments only the functions that can be on the stack while the game waits
+# (for a frame's slot, an animation frame, a message box, a fetched file): those that reach
+# one of those waits through direct calls, and FlipScreen, whose lpDDSPrimary->Flip is the
+# one call through a pointer that leads to a wait (Flip's present). Every other call through
+# a pointer (COM methods, the window procedure, the mixer's sources) is taken never to wait,
+# which leaves the game's drawing and the mixer uninstrumented: a quarter less code, and the
+# unwinding and rewinding quicker. A new call through a pointer that can reach a wait must
+# be added here.
+em++ -O2 "${simd[@]}" "${objects[@]}" -o "$out/tublo.js" \
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_ADD='["FlipScreen()"]' -sASYNCIFY_STACK_SIZE=65536 \
+  -sMODULARIZE -sEXPORT_NAME=createTublo -sENVIRONMENT=web \
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=16777216 -sEXIT_RUNTIME=0 -sFILESYSTEM=1 -sERROR_ON_UNDEFINED_SYMBOLS=1 \
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency \
   -Wl,--wrap=fopen --pre-js "$web/page.js" --pre-js "$web/layout.js" --pre-js "$web/touch.js" \
   --pre-js "$web/gamepad.js" "${data[@]}"

@@ -81,7 +81,7 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 0.7
     xdotool windowfocus --sync "$window"
     xdotool keydown Right
-    sleep 5                    # to the level's end: the closing message
+    sleep 7                    # to the level's end (5 s at full pace): the closing message
     xdotool keyup Right
     tap p                      # the pause key, where the host has one
     sleep 1

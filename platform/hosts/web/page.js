@@ -34,7 +34,10 @@
   });
 
   const canvas = document.getElementById("canvas");
-  const context = canvas.getContext("2d", { alpha: false });
+  // Desynchronized: a frame put goes to the screen without waiting for the page's next
+  // rendering, which spares the browser a copy of the canvas each frame where it composites
+  // in software (a third of a millisecond of this thread's time a frame in headless Chromium).
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
 
   // KeyboardEvent.code to virtual key; letters, digits, keypad digits and F-keys below.
   const codes = {
@@ -54,7 +57,7 @@
   const T = (Module.tubloPage = {
     canvas: canvas,
     context: context,
-    image: context.createImageData(640, 480),
+    image: null, // the frame's bytes in the game's memory, as the canvas takes them
     down: new Uint8Array(256), // held on the keyboard
     pressed: new Uint8Array(256), // went down since the last read, by whatever
     sources: [], // the keyboard's, the touch pad's and the gamepads' held keys
@@ -66,6 +69,15 @@
     closeBox: null,
     refreshMs: 0, // the display's refresh period as measured; 0 until known
   });
+
+  // The host's frame, R, G, B, A bytes at `pointer` in the game's memory, onto the canvas:
+  // put straight from there through an ImageData viewing them. It is made again only when
+  // that memory grows, which leaves the old view on a buffer no longer the game's.
+  T.putFrame = function (pointer) {
+    if (!T.image || T.image.data.buffer !== HEAPU8.buffer || T.image.data.byteOffset !== pointer)
+      T.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * 480 * 4), 640, 480);
+    context.putImageData(T.image, 0, 0);
+  };
 
   // A frame is on the canvas (the first one is the title).
   T.frameShown = function () {
@@ -101,6 +113,7 @@
   T.waitForSlot = async function () {
     for (;;) {
       const t = await new Promise((resolve) => requestAnimationFrame(resolve));
+      F.mark(F.kWoke);
       if (Module.tubloPause.paused()) {
         await Module.tubloPause.ended();
         continue;
@@ -138,6 +151,37 @@
     T.weapon = (T.weapon + step + 3) % 3;
     return 0x31 + T.weapon;
   };
+
+  // ---- The frame's parts ------------------------------------------------------------------
+  // Where each frame's main-thread time goes, for bench/web: the host and the page mark the
+  // moments of a frame (performance.now(), a few a frame), and once the frame has unwound the
+  // gaps between them are kept for the last kFrames frames, with no allocation. The parts:
+  // rewind (the animation frame's callback until the game's code runs again: ASYNCIFY's
+  // rewinding), game (the game's frame up to Flip's handing over of the picture), convert
+  // (the layer's and the host's passes into canvas bytes), put (the canvas taking them), mixer
+  // (the mixer's pull and the audio push), unwind (ASYNCIFY's unwinding back to the page).
+  const F = (Module.tubloFrames = {
+    names: ["rewind", "game", "convert", "put", "mixer", "unwind"],
+    kWoke: 0, kResumed: 1, kDrawn: 2, kConverted: 3, kPut: 4, kMixed: 5, kUnwound: 6,
+    kFrames: 1024,
+    marks: new Float64Array(7),
+    count: 0, // frames kept since the last reset (the ring holds the last kFrames)
+    mark: (moment) => { F.marks[moment] = performance.now(); },
+    // Called by the host as it starts its wait: the unwinding ends before any microtask runs.
+    unwinding() {
+      F.mark(F.kMixed);
+      queueMicrotask(F.unwound);
+    },
+    unwound() {
+      F.mark(F.kUnwound);
+      const m = F.marks, n = F.names.length;
+      for (let i = 1; i <= n; ++i) if (!(m[i] >= m[i - 1]) || m[0] === 0) return; // not one whole frame
+      const row = (F.count++ % F.kFrames) * n;
+      for (let i = 0; i < n; ++i) F.ring[row + i] = m[i + 1] - m[i];
+      m.fill(0);
+    },
+  });
+  F.ring = new Float64Array(F.kFrames * F.names.length);
 
   const box = document.getElementById("box");
   T.messageBox = function (caption, text) {
@@ -389,8 +433,10 @@
   // FluidSynth compiled for the web and the SoundFont are fetched in the background as soon
   // as the title is up, so the game never waits for them: a sequencer opened before they
   // are in plays, its piece waiting at its start, and the music starts when they arrive
-  // (fluid_web.cpp). FluidSynth renders into our mixer on this thread, so the game's sample
-  // clock times the music exactly as on the desktop.
+  // (fluid_web.cpp). Fetched is all they are until the game opens the sequencer: only then
+  // is the library's code run, which compiles it and takes its memory (64 MiB; a game
+  // without MIDI music never takes it). FluidSynth renders into our mixer on this thread,
+  // so the game's sample clock times the music exactly as on the desktop.
   function loadScript(src) {
     return new Promise((resolve, reject) => {
       const script = document.createElement("script");
@@ -404,35 +450,52 @@
   const M = (Module.tubloMidi = {
     state: 0, // 0 not asked for, 1 on its way, 2 in (the SoundFont in the library's files), -1 failed
     lib: null, settings: 0, synth: 0, scratch: 0, scratchFrames: 0, peak: 0, rendered: 0,
+    files: null, // the library's two scripts and the SoundFont, once fetched
+    fetched: false,
+    making: false,
     prefetch() {
-      if (M.state !== 0) return;
+      if (M.files) return;
       M.state = 1;
-      const started = performance.now();
-      const soundfont = fetch("midi/" + kSoundFont).then((r) => {
-        if (!r.ok) throw new Error("no SoundFont " + kSoundFont);
-        return r.arrayBuffer();
+      M.started = performance.now();
+      const fetched = (name, as) => fetch("midi/" + name).then((r) => {
+        if (!r.ok) throw new Error("no " + name);
+        return r[as]();
       });
-      soundfont.catch(() => {}); // a failure is reported below, once the library is awaited
-      (async () => {
-        try {
-          await loadScript("midi/libfluidsynth.js");
+      // Two at a time, the scripts one after the other: the page's other requests keep
+      // their connections.
+      const scripts = fetched("libfluidsynth.js", "blob").then(
+        (library) => fetched("js-synthesizer.min.js", "blob").then((synthesizer) => [library, synthesizer]));
+      M.files = Promise.all([scripts, fetched(kSoundFont, "arrayBuffer")]);
+      M.files.then(() => { M.fetched = true; }, () => {}); // a failure is reported once the sequencer asks
+    },
+    // The library made from the fetched scripts, with the SoundFont in its files.
+    async make() {
+      try {
+        const [scripts, soundfont] = await M.files;
+        for (const script of scripts) {
+          const url = URL.createObjectURL(script);
+          await loadScript(url);
+          URL.revokeObjectURL(url);
           T.hold(); // compiling the library kept the page busy
-          await loadScript("midi/js-synthesizer.min.js");
-          await JSSynth.waitForReady();
-          M.lib = window.Module;
-          M.lib.FS.writeFile("/" + kSoundFont, new Uint8Array(await soundfont));
-          M.loadMs = performance.now() - started;
-          M.state = 2;
-        } catch (e) {
-          console.warn("Tublo: no MIDI music:", e.message);
-          M.state = -1;
         }
-        T.hold();
-      })();
+        await JSSynth.waitForReady();
+        M.lib = window.Module;
+        M.lib.FS.writeFile("/" + kSoundFont, new Uint8Array(soundfont));
+        M.loadMs = performance.now() - M.started;
+        M.state = 2;
+      } catch (e) {
+        console.warn("Tublo: no MIDI music:", e.message);
+        M.state = -1;
+      }
+      T.hold();
     },
     // The sequencer asks for a SoundFont: false when it will never come.
     request(name) {
       M.prefetch();
+      if (!M.making) {
+        M.making = true;
+        M.make();
+      }
       return M.state !== -1 && name === kSoundFont;
     },
     setting(name, kind, number, value) {
@@ -506,11 +569,22 @@
     resetAudioPeak: () => { A.peak = 0; },
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
-    midiArrived: () => M.state === 2,
+    midiArrived: () => M.state === 2, // the library is made and has the SoundFont
+    midiFetched: () => M.fetched, // its files are in, whether or not it is made
     audioProduced: () => A.produced,
     audioState: () => (A.ctx ? A.ctx.state : "none"),
     paused: () => P.paused(),
     midiPeak: () => M.peak,
     midiFramesRendered: () => M.rendered,
+    // The parts of the frames shown since the last reset (the last 1024), in ms, one row a
+    // frame in the order of `names`.
+    frameParts: () => {
+      const n = F.names.length, frames = Math.min(F.count, F.kFrames), rows = [];
+      for (let i = 0; i < frames; ++i) rows.push(Array.from(F.ring.subarray(i * n, i * n + n)));
+      return { names: F.names, rows: rows };
+    },
+    resetFrameParts: () => { F.count = 0; },
+    // Bytes of linear memory: the game's, and the MIDI library's (0 while it is not made).
+    memory: () => ({ game: HEAPU8.length, midi: M.lib ? M.lib.HEAPU8.length : 0 }),
   };
 })();

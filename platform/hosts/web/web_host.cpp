@@ -6,6 +6,7 @@
 // timestamps; message boxes wait for OK or Enter, a pause for its end. The waits suspend
 // the game's own loop through ASYNCIFY. One thread; no fault injection.
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <cstdio>
 
@@ -41,18 +42,25 @@ EM_JS(void, js_start_page, (const char* title), {
 // keys, merged by page.js's readKeys.
 EM_JS(void, js_read_keys, (bool* out), { Module.tubloPage.readKeys(out); });
 
+// Puts the frame's R, G, B, A bytes at `rgba` (640x480, rows top-down) on the canvas.
 EM_JS(void, js_put_frame, (const uint32_t* rgba), {
-    const T = Module.tubloPage;
-    T.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
-    T.context.putImageData(T.image, 0, 0);
+    const T = Module.tubloPage, F = Module.tubloFrames;
+    F.mark(F.kConverted);
+    T.putFrame(rgba);
+    F.mark(F.kPut);
     T.frameShown();
 });
 
 // The timestamp of the animation frame that starts the next slot (page.js asks
 // tublo_web_new_slot at each one); a pause is waited out in here too.
 EM_ASYNC_JS(double, js_wait_for_slot, (), {
+    Module.tubloFrames.unwinding();
     return await Module.tubloPage.waitForSlot();
 });
+
+// The moments of a frame the page's frame parts are measured between (page.js).
+EM_JS(void, js_frame_resumed, (), { Module.tubloFrames.mark(Module.tubloFrames.kResumed); });
+EM_JS(void, js_frame_drawn, (), { Module.tubloFrames.mark(Module.tubloFrames.kDrawn); });
 
 EM_ASYNC_JS(void, js_next_animation_frame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
@@ -122,17 +130,24 @@ void show_cursor(bool visible) { js_show_cursor(visible); }
 // canvas's R, G, B, A bytes.
 FrameBuffer frame_buffer() {
     if (!state.window) return {nullptr, 0};
+    js_frame_drawn();
     return {state.frame, kWidth * 4};
 }
 
 namespace {
 
-// 0x??RRGGBB words as the canvas's R, G, B, A bytes (A opaque), in place or from a page.
+// 0x??RRGGBB words as the canvas's R, G, B, A bytes (A opaque), in place or from a page:
+// four pixels a step, each word's bytes B, G, R, X shuffled into R, G, B and the X byte
+// made opaque. Rows are 640 pixels, a whole number of steps.
 void to_canvas(const uint32_t* in, std::ptrdiff_t pitch, uint32_t* out) {
+    static_assert(kWidth % 4 == 0);
+    const v128_t opaque =
+        wasm_i32x4_const(int32_t(0xFF000000), int32_t(0xFF000000), int32_t(0xFF000000), int32_t(0xFF000000));
     for (int y = 0; y < kHeight; ++y, in += pitch / 4, out += kWidth)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint32_t p = in[x];
-            out[x] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        for (int x = 0; x < kWidth; x += 4) {
+            const v128_t p = wasm_v128_load(in + x);
+            const v128_t rgb = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+            wasm_v128_store(out + x, wasm_v128_or(rgb, opaque));
         }
 }
 
@@ -140,6 +155,7 @@ void show_frame() {
     js_put_frame(state.frame);
     feed_audio();
     state.clock.shown(js_wait_for_slot());
+    js_frame_resumed();
     state.presented = true;
 }
 
@@ -158,6 +174,7 @@ bool draws_in_frame() { return false; }
 bool shows_pages() { return true; }
 void present_page(const uint32_t* pixels, std::ptrdiff_t pitch) {
     if (!state.window) return;
+    js_frame_drawn();
     to_canvas(pixels, pitch, state.frame);
     show_frame();
 }

@@ -15,6 +15,8 @@
 
 #ifdef TUBLO_X86_SIMD
 #include <immintrin.h>
+#elif defined(TUBLO_SSE_SIMD)
+#include <tmmintrin.h>
 #endif
 
 namespace tublo::ddraw {
@@ -23,7 +25,7 @@ namespace {
 // A row of a copy between different surfaces. Tiles and sprites are a few dozen bytes
 // wide, so inline vector moves beat a library call per row.
 inline void copy_row(uint8_t* out, const uint8_t* in, size_t n) {
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
     if (n >= 16) {
         const auto copy16 = [](uint8_t* to, const uint8_t* from) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
@@ -37,6 +39,15 @@ inline void copy_row(uint8_t* out, const uint8_t* in, size_t n) {
 #endif
     std::memcpy(out, in, n);
 }
+
+// Whether the library's memcpy is the quicker for 32-bit rows (128 bytes a tile row): on x86
+// it is; in the browser each memcpy is a memory.copy that calls into the engine, and the
+// inline vector moves win.
+#if defined(TUBLO_SSE_SIMD) && !defined(TUBLO_X86_SIMD)
+constexpr bool kLibraryCopiesWideRows = false;
+#else
+constexpr bool kLibraryCopiesWideRows = true;
+#endif
 
 // One pixel of a keyed copy, with the pixel size known to the compiler.
 template <int Bytes>
@@ -104,7 +115,7 @@ void keyed_rows_plain(const Rows& rows, int w, uint32_t key, uint32_t mask) {
         [=](const uint8_t* from, uint8_t* to) { keyed_row_scalar<Bytes>(from, to, w, key, mask, false); });
 }
 
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
 // The lanes of `pixels` whose colour bits equal the key, as all-ones.
 template <int Bytes>
 inline __m128i key_lanes(__m128i pixels, __m128i key, __m128i mask) {
@@ -142,8 +153,8 @@ void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t ma
 // brings the lanes' verdicts back onto their bytes. Only the pixels' 12 bytes are
 // stored, so the next step's load never waits on a store it half overlaps.
 template <int Skip>
-__attribute__((target("ssse3"), always_inline)) inline void keyed_step_24(const uint8_t* in, uint8_t* out,
-                                                                          __m128i key) {
+TUBLO_SSSE3 __attribute__((always_inline)) inline void keyed_step_24(const uint8_t* in, uint8_t* out,
+                                                                     __m128i key) {
     const __m128i expand =
         _mm_setr_epi8(Skip, Skip + 1, Skip + 2, -1, Skip + 3, Skip + 4, Skip + 5, -1, Skip + 6, Skip + 7,
                       Skip + 8, -1, Skip + 9, Skip + 10, Skip + 11, -1);
@@ -161,8 +172,8 @@ __attribute__((target("ssse3"), always_inline)) inline void keyed_step_24(const 
 // three source vectors are spread into four of 32-bit lanes to compare with the key (as the
 // frame conversion spreads them), and the four verdicts are shuffled back onto the 48 bytes,
 // byte b taking the verdict of pixel b / 3.
-__attribute__((target("ssse3"), always_inline)) inline void keyed_block_24(const uint8_t* in, uint8_t* out,
-                                                                           __m128i key) {
+TUBLO_SSSE3 __attribute__((always_inline)) inline void keyed_block_24(const uint8_t* in, uint8_t* out,
+                                                                      __m128i key) {
     const __m128i expand = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i expand_last = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m128i* from = reinterpret_cast<const __m128i*>(in);
@@ -171,8 +182,7 @@ __attribute__((target("ssse3"), always_inline)) inline void keyed_block_24(const
     const __m128i k1 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s1, s0, 12), expand), key);  // 4-7
     const __m128i k2 = _mm_cmpeq_epi32(_mm_shuffle_epi8(_mm_alignr_epi8(s2, s1, 8), expand), key);   // 8-11
     const __m128i k3 = _mm_cmpeq_epi32(_mm_shuffle_epi8(s2, expand_last), key);                      // 12-15
-    const auto onto =
-        [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) __attribute__((target("ssse3"))) {
+    const auto onto = [](__m128i a, __m128i a_bytes, __m128i b, __m128i b_bytes) TUBLO_SSSE3 {
         return _mm_or_si128(_mm_shuffle_epi8(a, a_bytes), _mm_shuffle_epi8(b, b_bytes));
     };
     const __m128i keep0 = onto(k0, _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1),  //
@@ -192,7 +202,7 @@ __attribute__((target("ssse3"), always_inline)) inline void keyed_block_24(const
 // The rows of a keyed copy at 24 bits, sixteen pixels a step, then four. A row's last four
 // pixels are one more step that ends with the row (a 16-byte load never reaches past it);
 // where that step covers pixels already drawn it draws them again the same way.
-__attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int w, uint32_t key) {
+TUBLO_SSSE3 void keyed_rows_24_ssse3(const Rows& rows, int w, uint32_t key) {
     const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
     rows.start();
     const uint8_t* from = rows.in;
@@ -210,7 +220,15 @@ __attribute__((target("ssse3"))) void keyed_rows_24_ssse3(const Rows& rows, int 
         if (j < w) keyed_step_24<4>(from + 3 * w - 16, to + 3 * w - 16, vkey);
     }
 }
+#else
+// Never called (simd() is Plain without the vector forms); keeps copy_rect's one shape.
+template <int Bytes>
+void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask) {
+    keyed_row_scalar<Bytes>(in, out, w, key, mask, false);
+}
+#endif
 
+#ifdef TUBLO_X86_SIMD
 // Opaque rows of exactly Bytes bytes, a whole number of 32-byte steps: a tile's row at 16,
 // 24 and 32 bits (64, 96 and 128 bytes). All loads, then all stores, with no loop or tail
 // test between them: about a tenth quicker on a screen of tiles than the general loop.
@@ -273,12 +291,6 @@ __attribute__((target("avx2"))) void keyed_rows_avx2(const Rows& rows, int w, ui
         }
         if (j < w) keyed_row<Bytes>(in + j * Bytes, out + j * Bytes, w - j, key, mask);
     });
-}
-#else
-// Never called (simd() is Plain without the vector forms); keeps copy_rect's one shape.
-template <int Bytes>
-void keyed_row(const uint8_t* in, uint8_t* out, int w, uint32_t key, uint32_t mask) {
-    keyed_row_scalar<Bytes>(in, out, w, key, mask, false);
 }
 #endif
 
@@ -384,11 +396,11 @@ void copy_pixels(uint8_t* out, std::ptrdiff_t out_pitch, const uint8_t* in, std:
     if (!keyed) {
         // AVX2 moves rows of 32 bytes and more itself (at 16 bits and up: 8-bit tile rows are
         // 32 bytes, as quick with SSE2); without it 32-bit rows (128 bytes per tile row) are
-        // long enough for the library's copy.
+        // long enough for the library's copy, where it is the quicker.
 #ifdef TUBLO_X86_SIMD
         if (level >= Simd::Avx2 && bytes >= 2 && row_bytes >= 32) return opaque_rows_avx2(rows);
 #endif
-        if (bytes == 4 || level == Simd::Plain)
+        if ((bytes == 4 && kLibraryCopiesWideRows) || level == Simd::Plain)
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, row_bytes); });
         else
             rows.each([row_bytes](const uint8_t* from, uint8_t* to) { copy_row(to, from, row_bytes); });
@@ -418,7 +430,7 @@ void copy_pixels(uint8_t* out, std::ptrdiff_t out_pitch, const uint8_t* in, std:
             rows.each([=](const uint8_t* from, uint8_t* to) { keyed_row<2>(from, to, w, key, mask); });
             break;
         case 3:
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
             if (level >= Simd::Ssse3) {
                 keyed_rows_24_ssse3(rows, w, key);
                 break;

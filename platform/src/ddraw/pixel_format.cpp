@@ -26,11 +26,13 @@ DDPIXELFORMAT describe_format(int bpp) {
 namespace {
 
 Simd best_simd() {
-#ifdef TUBLO_X86_SIMD
+#if defined(TUBLO_X86_SIMD)
     __builtin_cpu_init();  // in case the first call comes before the library's constructors ran
     if (__builtin_cpu_supports("avx2")) return Simd::Avx2;
     if (__builtin_cpu_supports("ssse3")) return Simd::Ssse3;
     return Simd::Sse2;
+#elif defined(TUBLO_SSE_SIMD)
+    return Simd::Ssse3;  // WebAssembly's vectors: a browser without them does not load the build
 #else
     return Simd::Plain;
 #endif

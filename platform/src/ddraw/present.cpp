@@ -15,6 +15,8 @@
 
 #ifdef TUBLO_X86_SIMD
 #include <immintrin.h>
+#elif defined(TUBLO_SSE_SIMD)
+#include <tmmintrin.h>
 #endif
 
 namespace tublo::ddraw {
@@ -64,7 +66,7 @@ void row_8(const uint8_t* in, int width, const uint32_t* palette, uint32_t* out)
     for (; x < width; ++x) out[x] = palette[in[x]];
 }
 
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
 // As row_8, with the looked-up colours gathered into vector registers two by two and
 // stored sixteen bytes at a time: fewer instructions per pixel than pairing them in
 // general registers.
@@ -106,7 +108,9 @@ void row_8_sse2(const uint8_t* in, int width, const uint32_t* palette, uint32_t*
     }
     for (; x < width; ++x) out[x] = palette[in[x]];
 }
+#endif
 
+#ifdef TUBLO_X86_SIMD
 // The eight pixels whose indices are the low eight bytes of `indices`.
 __attribute__((target("avx2"), always_inline)) inline void gather_8(const int* table, __m128i indices,
                                                                     uint32_t* out) {
@@ -162,7 +166,7 @@ GatherTrial g_gather_trial;
 template <bool Vector>
 void row_16(const uint8_t* in, int width, const Tables565& t, uint32_t* out) {
     int x = 0;
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
     if constexpr (Vector) {
         // Eight pixels at a time, widened as rgb_from_565 does, in 16-bit lanes. Repeating a
         // channel's top bits is a multiply: c * 33 >> 2 for five bits, c * 65 >> 4 for six.
@@ -201,10 +205,10 @@ void row_24_words(const uint8_t* in, int width, uint32_t* out) {
     for (; x < width; ++x, in += 3) out[x] = load_value(in, 3);
 }
 
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
 // Sixteen pixels (48 bytes) per step: each 16-byte load is shuffled into four pixels with
 // zero X bytes. The loads stay inside the 48 bytes, so no byte past the row is read.
-__attribute__((target("ssse3"))) void row_24_ssse3(const uint8_t* in, int width, uint32_t* out) {
+TUBLO_SSSE3 void row_24_ssse3(const uint8_t* in, int width, uint32_t* out) {
     const __m128i first = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i second = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     int x = 0;
@@ -225,7 +229,7 @@ __attribute__((target("ssse3"))) void row_24_ssse3(const uint8_t* in, int width,
 template <bool Vector>
 void row_32(const uint8_t* in, int width, uint32_t* out) {
     int x = 0;
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
     if constexpr (Vector) {
         const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
         for (; x + 4 <= width; x += 4) {
@@ -267,6 +271,8 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
                 if (trial) g_gather_trial.record(gathers, std::chrono::steady_clock::now() - start);
                 break;
             }
+#endif
+#ifdef TUBLO_SSE_SIMD
             if (level >= Simd::Sse2) {
                 rows([&](const uint8_t* in, uint32_t* o) { row_8_sse2(in, width, palette, o); });
                 break;
@@ -283,7 +289,7 @@ void convert_to_xrgb(const uint8_t* top, std::ptrdiff_t pitch, int width, int he
             break;
         }
         case 24:
-#ifdef TUBLO_X86_SIMD
+#ifdef TUBLO_SSE_SIMD
             if (level >= Simd::Ssse3) {
                 rows([&](const uint8_t* in, uint32_t* o) { row_24_ssse3(in, width, o); });
                 break;

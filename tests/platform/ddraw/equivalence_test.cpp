@@ -239,7 +239,7 @@ TEST_P(Equivalence, FlipShowsTheBackBuffer) {
 }
 
 #ifdef TUBLO_NO_SIMD
-#ifdef TUBLO_X86_SIMD
+#if defined(TUBLO_X86_SIMD) || defined(TUBLO_SSE_SIMD)
 #error "a build without the vector loops still compiles them in"
 #endif
 // A build with the vector loops switched off runs the plain loops whatever form is asked

@@ -411,11 +411,20 @@ class BrowserTest(unittest.TestCase):
             self.assertLessEqual(abs(ticks - 240), 2, "%d Hz: %d ticks in four seconds" % (hz, ticks))
             self.keys(("up", Keys.ARROW_RIGHT))
 
+    def music_made_once_walking(self):
+        """On the title the MIDI library's files arrive but it takes no memory; the first game
+        frame opens the sequencer, and the library is made then (no frame has to run)."""
+        self.wait_for(lambda: self.call("midiFetched"), 20, "the MIDI music's files did not arrive")
+        time.sleep(1)  # a library made as it arrives would have its memory by now
+        self.assertEqual(self.call("memory")["midi"], 0, "the MIDI library took its memory on the title")
+        self.start_walking()
+        self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI library was not made once the game began")
+        self.assertGreater(self.call("memory")["midi"], 0)
+
     def test_a_hidden_tab_comes_back_without_a_burst_and_the_music_goes_on(self):
         for query, pauses in (("", True), ("&autopause=0", False)):
             self.open_driven("?levels=test/ruler.dat" + query)
-            self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI music did not arrive")
-            self.start_walking()
+            self.music_made_once_walking()
             self.refresh(60)
             self.assertEqual(self.tick_shown(60), 60, query)
             self.assertGreater(self.call("midiFramesRendered"), 0, "no music before the tab was hidden")
@@ -451,8 +460,7 @@ class BrowserTest(unittest.TestCase):
 
     def test_a_pause_stops_the_game_and_its_sound_and_resumes_where_it_was(self):
         self.open_driven()
-        self.wait_for(lambda: self.call("midiArrived"), 20, "the MIDI music did not arrive")
-        self.start_walking()
+        self.music_made_once_walking()
         self.refresh(60)
         self.assertEqual(self.tick_shown(60), 60)
         self.assertGreater(self.call("midiFramesRendered"), 0, "no music before the pause")

@@ -1,6 +1,7 @@
 // FluidSynth's calls for the browser build, carried out by FluidSynth compiled for the web
 // (js-synthesizer's libfluidsynth, its own wasm module with its own memory), which the page
-// fetches with the SoundFont in the background (page.js). The SoundFont load never waits
+// fetches with the SoundFont in the background and makes when the SoundFont is first loaded
+// here (page.js), so its memory is taken only once the game plays MIDI music. The SoundFont load never waits
 // for them: it succeeds unless they have already failed to come, and the synthesiser is
 // made when they are in. Until then the players only note what they are asked (their MIDI
 // file, play, stop, seek) and rendering fails, so the sequencer holds the piece at its
