@@ -1,9 +1,11 @@
 // Reading huge files a byte at a time, as the game does: Load_Config over a sparse tublo.ini,
 // GetNumberofLevels over a sparse levels.dat, Load_Level with a hole before the shipped
 // levels, and the bare one-byte _read in text and binary mode. Each file is N MiB of zero
-// bytes (a hole on the disk, made in a temporary folder); the counter ns_per_byte times
-// 2^30 is what a 1 GiB file costs. Goal: at least 10 times quicker than a call into the C
-// library's stream per byte (30 ns a byte and more), the layer's reading before its buffers.
+// bytes (a hole on the disk, made in a temporary folder); the counter s_per_GB (printed with
+// an "s") is the seconds a 10^9-byte file costs, which is also nanoseconds a byte. Goal: at
+// least 10 times quicker than a call into the C library's stream per byte, the layer's
+// reading before its buffers (30 to 70 ns a byte, depending on the machine). The readers'
+// loops reach 5 ns a byte only in a build linked whole (TUBLO_LTO), where _read is inlined.
 // On a shared machine quote the min of --benchmark_repetitions=5 (the spread's min column).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -37,7 +39,7 @@ void write_sparse(const char* name, int64_t hole, const std::string& tail) {
 
 void per_byte(benchmark::State& state, int64_t bytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["ns_per_byte"] =
+    state.counters["s_per_GB"] =
         benchmark::Counter(static_cast<double>(state.iterations() * bytes) * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
