@@ -1,7 +1,8 @@
-// The host interface: everything the layer needs from the machine it runs on. Two hosts
-// implement it: hosts/sdl (a real window, vsync, keyboard and audio device) and
+// The host interface: everything the layer needs from the machine it runs on. Three hosts
+// implement it: hosts/sdl (a real window, vsync, keyboard, gamepads and audio device),
 // hosts/headless (virtual clock, scripted keys, captured frames and audio, fault
-// injection, the trace). Exactly one is linked into a program; nothing above knows which.
+// injection, the trace) and hosts/web (a browser page's canvas, keys, touch pad and Web
+// Audio). Exactly one is linked into a program; nothing above knows which.
 #pragma once
 #include <cstddef>
 #include <cstdint>
