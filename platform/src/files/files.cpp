@@ -14,7 +14,7 @@
 #include "files/files.h"
 #include "files/resolve.h"
 #include "files/views.h"
-#include "win32/win32.h"
+#include "notice.h"
 
 namespace tublo::files {
 namespace {
