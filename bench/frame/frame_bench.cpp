@@ -23,6 +23,7 @@
 #include "temp_folder.h"
 #include "tublo.h"
 #include "world_setup.h"
+#include "world_snapshot.h"
 
 namespace {
 
@@ -202,40 +203,6 @@ private:
     SDL_Surface* argb_ = nullptr;
 };
 
-struct World {
-    player_info player;
-    monster_info monsters[MAX_MONSTERS];
-    bullet_info bullets[MAX_BULLETS];
-    pickup_info pickups[MAX_PICKUPS];
-    weapon_info weapons[MAX_WEAPONS];
-    int tilex, xoff;
-    bool can_scroll_left, can_scroll_right;
-};
-
-void Save(World& w) {
-    w.player = player;
-    std::memcpy(w.monsters, monsters, sizeof monsters);
-    std::memcpy(w.bullets, bullets, sizeof bullets);
-    std::memcpy(w.pickups, pickups, sizeof pickups);
-    std::memcpy(w.weapons, weapons, sizeof weapons);
-    w.tilex = tilex;
-    w.xoff = xoff;
-    w.can_scroll_left = can_scroll_left;
-    w.can_scroll_right = can_scroll_right;
-}
-
-void Restore(const World& w) {
-    player = w.player;
-    std::memcpy(monsters, w.monsters, sizeof monsters);
-    std::memcpy(bullets, w.bullets, sizeof bullets);
-    std::memcpy(pickups, w.pickups, sizeof pickups);
-    std::memcpy(weapons, w.weapons, sizeof weapons);
-    tilex = w.tilex;
-    xoff = w.xoff;
-    can_scroll_left = w.can_scroll_left;
-    can_scroll_right = w.can_scroll_right;
-}
-
 // The benchmark's scene: the program started at `bpp`, mid-level with everything active.
 // False when start-up fails.
 bool start_scene(tublo_test::WorkingFolder& dir, int bpp) {
@@ -317,7 +284,7 @@ public:
         }
         headless::set_frame_mode(static_cast<headless::FrameMode>(state.range(1)));
         headless::set_looks_between_frames(true);  // nothing looks at the frames
-        Save(start_);
+        start_.capture();
         return true;
     }
     ~Contest() {
@@ -326,7 +293,7 @@ public:
     }
 
     void ours() {
-        Restore(start_);
+        start_.restore();
         GameUpdateScreen();
         benchmark::ClobberMemory();
     }
@@ -362,7 +329,7 @@ private:
     SdlFrame* same_ = nullptr;
     SdlFrame* eight_ = nullptr;
     tublo_test::WorkingFolder dir_;
-    World start_{};
+    autoplay::World start_{};
     std::vector<uint32_t> floor_in_ = std::vector<uint32_t>(640 * 480, 0x123456);
     std::vector<uint32_t> floor_out_ = std::vector<uint32_t>(640 * 480);
 };

@@ -5,8 +5,8 @@
 #pragma once
 #include <vector>
 
-#include "TIMER.h"
 #include "tublo.h"
+#include "world_snapshot.h"  // World, the copies the search works on
 
 namespace autoplay {
 
@@ -14,21 +14,6 @@ namespace autoplay {
 namespace Keys {
 constexpr unsigned Right = 1, Left = 2, Up = 4, Fire = 8, Weapon1 = 16, Weapon2 = 32, Weapon3 = 64;
 }
-
-// Everything a game tick reads or writes, except the level grid (kept once per level).
-struct World {
-    player_info player;
-    monster_info monsters[MAX_MONSTERS];
-    bullet_info bullets[MAX_BULLETS];
-    pickup_info pickups[MAX_PICKUPS];
-    weapon_info weapons[MAX_WEAPONS];
-    int tilex, tiley, xoff, yoff, level_length;
-    bool can_scroll_left, can_scroll_right;
-    timer_info timer;
-
-    void capture();        // from the game's globals
-    void restore() const;  // into the game's globals
-};
 
 // The weapon key (Keys::Weapon1..3, or 0) the bot holds now: the strongest owned weapon
 // with rounds, when it is not the one selected. Rapid-fire first, then the heavy gun.
