@@ -23,7 +23,8 @@ obj="$out/editor-obj"
 mkdir -p "$obj"
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror -I"$root/platform/include" -I"$root/platform" -I"$root/platform/src"
        -I"$root/platform/hosts/headless" -I"$root/game" -I"$root/tools/autoplay" -I"$root/tools/level")
-sources=("$root"/platform/hosts/headless/*.cpp "$root/tools/autoplay/planner.cpp" "$root/tools/level/web/editor_api.cpp")
+sources=("$root"/platform/hosts/headless/*.cpp "$root/tools/autoplay/planner.cpp" "$root/tools/autoplay/world_snapshot.cpp"
+         "$root/tools/level/web/editor_api.cpp")
 for f in level_rows check finish sheets new_file; do sources+=("$root/tools/level/$f.cpp"); done
 # Few and small: compiled afresh each time, side by side.
 todo=()
