@@ -62,6 +62,8 @@ enum class Action {
     kCount
 };
 constexpr int kActions = static_cast<int>(Action::kCount);
+// The game's weapon keys, '1' on, one for each of its weapons (kWeapon1 to kWeapon3).
+constexpr int kWeaponKeys = static_cast<int>(Action::kWeapon3) - static_cast<int>(Action::kWeapon1) + 1;
 constexpr int kMaxBindings = 4;  // inputs per action, each alone enough
 
 // A gamepad input: a button, a stick held over to one side, a trigger pulled.

@@ -25,7 +25,7 @@
 namespace {
 
 using autoplay::Keys::Fire;
-constexpr unsigned kRestart = 128;  // the R key, pressed once on the closing screen
+constexpr unsigned kRestart = autoplay::Keys::FirstFree;  // the R key, pressed once on the closing screen
 
 // Script key names for the key bits, in the order they are written.
 const struct {
@@ -92,7 +92,8 @@ bool busy_frame() {
     for (const monster_info& m : monsters) shown_monsters += m.active && m.x - view >= 0 && m.x - view <= 608;
     for (const pickup_info& p : pickups)
         shown_pickups += p.active && p.type < 7 && p.x - view >= 0 && p.x - view <= 608;
-    bool armed = weapons[0].active || weapons[1].active || weapons[2].active;
+    bool armed = false;
+    for (int w = 0; w < autoplay::kWeapons; ++w) armed = armed || weapons[w].active;
     return view > 0 && shown_bullets >= 1 && shown_monsters >= 1 && shown_pickups >= 1 && armed;
 }
 

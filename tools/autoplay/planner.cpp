@@ -13,9 +13,8 @@
 namespace autoplay {
 
 unsigned weapon_key() {
-    static const unsigned key[3] = {Keys::Weapon1, Keys::Weapon2, Keys::Weapon3};
-    for (int w = 2; w >= 0; --w)
-        if (weapons[w].active && weapons[w].ammo > 0) return w == player.currentweapon ? 0 : key[w];
+    for (int w = kWeapons - 1; w >= 0; --w)
+        if (weapons[w].active && weapons[w].ammo > 0) return w == player.currentweapon ? 0 : Keys::Weapon1 << w;
     return 0;
 }
 
@@ -24,9 +23,7 @@ void press_keys(unsigned keys) {
     headless::set_key(VK_LEFT, keys & Keys::Left);
     headless::set_key(VK_UP, keys & Keys::Up);
     headless::set_key(VK_SPACE, keys & Keys::Fire);
-    headless::set_key('1', keys & Keys::Weapon1);
-    headless::set_key('2', keys & Keys::Weapon2);
-    headless::set_key('3', keys & Keys::Weapon3);
+    for (int w = 0; w < kWeapons; ++w) headless::set_key('1' + w, keys & (Keys::Weapon1 << w));
 }
 
 void simulate_frame() {

@@ -10,12 +10,18 @@
 
 namespace autoplay {
 
-// Keys held during one tick (bits of Keys::*), including the weapon key the bot chose.
-namespace Keys {
-constexpr unsigned Right = 1, Left = 2, Up = 4, Fire = 8, Weapon1 = 16, Weapon2 = 32, Weapon3 = 64;
-}
+// The game's weapons, entries 0 to kWeapons - 1 of its weapon table (which holds MAX_WEAPONS).
+constexpr int kWeapons = 3;
 
-// The weapon key (Keys::Weapon1..3, or 0) the bot holds now: the strongest owned weapon
+// Keys held during one tick (bits of Keys::*), including the weapon key the bot chose:
+// weapon w's key ('1' + w) is the bit Weapon1 << w.
+namespace Keys {
+constexpr unsigned Right = 1, Left = 2, Up = 4, Fire = 8;
+constexpr unsigned Weapon1 = 16, Weapon2 = Weapon1 << 1, Weapon3 = Weapon1 << 2;
+constexpr unsigned FirstFree = Weapon1 << kWeapons;  // the lowest bit the planner never sets
+}  // namespace Keys
+
+// The weapon key (Keys::Weapon1 << w, or 0) the bot holds now: the strongest owned weapon
 // with rounds, when it is not the one selected. Rapid-fire first, then the heavy gun.
 unsigned weapon_key();
 

@@ -81,6 +81,10 @@ void player_fields(Json& j) {
     j.flag("invonerable", player.invonerable);
 }
 
+// The game's weapons: entries 0-2 of its table (which holds MAX_WEAPONS); the rest stay
+// unused and are not shown.
+constexpr int kGameWeapons = 3;
+
 void weapon_fields(Json& j, const weapon_info& w) {
     j.field("pausecycles", w.pausecycles);
     j.field("ammo", w.ammo);
@@ -188,7 +192,7 @@ void write_state_json(Put put, void* user, uint64_t frame, bool whole) {
     j.close('}');
 
     j.open("weapons", '[');
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kGameWeapons; ++i) {
         j.open(nullptr, '{');
         weapon_fields(j, weapons[i]);
         j.close('}');

@@ -21,7 +21,7 @@ namespace {
 constexpr int kMaxPads = 4;
 constexpr Sint16 kStickDeadZone = 8000;   // of 32767: a resting stick never walks
 constexpr Sint16 kTriggerPulled = 16384;  // half way down
-constexpr int kWeapons = 3;
+constexpr int kWeapons = host::kWeaponKeys;
 
 SDL_GameController* g_pads[kMaxPads];
 bool g_started;

@@ -7,6 +7,7 @@
 (function () {
   const query = new URLSearchParams(location.search);
   const kSoundFont = "TimGM6mb.sf2";
+  const kWeapons = 3; // the game's weapon keys, 1 on (0x31 on)
   // The sequencer looks for its SoundFont as a file: it stands here by name, empty; the
   // MIDI code below fetches the real one from the server once the title is up.
   // tublo.html?levels=URL&ini=URL plays another levels.dat or tublo.ini (a level maker's,
@@ -142,13 +143,13 @@
     either(0xA2, 0xA3, 0x11);
     either(0xA4, 0xA5, 0x12);
     // A weapon chosen on the keyboard is where the pad's and gamepads' turn goes on from.
-    for (let i = 0; i < 3; ++i) if (T.down[0x31 + i] || T.pressed[0x31 + i]) T.weapon = i;
+    for (let i = 0; i < kWeapons; ++i) if (T.down[0x31 + i] || T.pressed[0x31 + i]) T.weapon = i;
     T.pressed.fill(0);
   };
   // The next (+1) or previous (-1) weapon key in turn: the page cannot see which weapons
   // the player holds, so the game ignores a key for one not owned and the next press goes on.
   T.stepWeapon = function (step) {
-    T.weapon = (T.weapon + step + 3) % 3;
+    T.weapon = (T.weapon + step + kWeapons) % kWeapons;
     return 0x31 + T.weapon;
   };
 
