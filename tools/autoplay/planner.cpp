@@ -14,7 +14,8 @@ namespace autoplay {
 
 unsigned weapon_key() {
     for (int w = kWeapons - 1; w >= 0; --w)
-        if (weapons[w].active && weapons[w].ammo > 0) return w == player.currentweapon ? 0 : Keys::Weapon1 << w;
+        if (weapons[w].active && weapons[w].ammo > 0)
+            return w == player.currentweapon ? 0 : Keys::Weapon1 << w;
     return 0;
 }
 

@@ -28,7 +28,7 @@ struct State {
     int enlarged_x, enlarged_y;  // its factors
     SDL_Texture* sharpened;      // the software renderer's: the picture at its size (or none)
     int sharpened_w, sharpened_h;
-    SharpScaler sharp;  // and the filter that makes it
+    SharpScaler sharp;           // and the filter that makes it
     host::ScaleMode scale_mode;  // how the picture fills the output
     bool swap_red_blue;          // the texture is BGR888: red and blue are swapped before an upload
     bool frame_locked;           // the texture is locked for the layer to draw the next frame into

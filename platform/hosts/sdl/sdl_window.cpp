@@ -47,7 +47,8 @@ bool create_renderer() {
 // SDL need not make the window again for a GL renderer.
 SDL_Window* make_window(const char* title, int x, int y, int w, int h, Uint32 flags) {
     if (gl_worth_asking())
-        if (SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL)) return window;
+        if (SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL))
+            return window;
     return SDL_CreateWindow(title, x, y, w, h, flags);
 }
 

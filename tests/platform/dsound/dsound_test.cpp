@@ -155,8 +155,8 @@ TEST_F(DirectSoundTest, PlayersVolumesScaleMusicAndEffects) {
         }
         if (c.source) tublo::mixer::add_source(&source);
         const auto audio = listen(10);
-        EXPECT_NEAR(audio[200], c.heard, 2) << (c.buffer == music ? "music" : c.buffer ? "an effect" : "") << " "
-                                            << (c.source ? "and a source" : "");
+        const char* buffer = c.buffer == music ? "music" : c.buffer ? "an effect" : "";
+        EXPECT_NEAR(audio[200], c.heard, 2) << buffer << " " << (c.source ? "and a source" : "");
         if (c.buffer) c.buffer->Stop();
         if (c.source) tublo::mixer::remove_source(&source);
     }

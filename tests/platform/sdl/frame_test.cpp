@@ -51,8 +51,8 @@ std::string check_output(SDL_Renderer* renderer, uint32_t colour) {
             const bool inside = x >= left && x < left + kFrameW && y >= top && y < top + kFrameH;
             const uint32_t want = inside ? colour : 0;
             if (pixels[size_t(y) * w + x] != want)
-                return "at " + std::to_string(x) + "," + std::to_string(y) + " of " + std::to_string(w) + "x" +
-                       std::to_string(h) + ": " + std::to_string(pixels[size_t(y) * w + x]) + ", not " +
+                return "at " + std::to_string(x) + "," + std::to_string(y) + " of " + std::to_string(w) +
+                       "x" + std::to_string(h) + ": " + std::to_string(pixels[size_t(y) * w + x]) + ", not " +
                        std::to_string(want);
         }
     return "";
@@ -102,7 +102,8 @@ TEST_F(SdlFrame, BordersAreDrawnAgainAfterWindowEvents) {
     const struct {
         const char* what;
         Uint8 event;
-    } cases[] = {{"exposed", SDL_WINDOWEVENT_EXPOSED}, {"restored", SDL_WINDOWEVENT_RESTORED},
+    } cases[] = {{"exposed", SDL_WINDOWEVENT_EXPOSED},
+                 {"restored", SDL_WINDOWEVENT_RESTORED},
                  {"focused", SDL_WINDOWEVENT_FOCUS_GAINED}};
     for (const auto& c : cases) {
         present_filled(0x336699);

@@ -100,8 +100,8 @@ TEST(Pacing, SoftwareRendererIsHeldNearSixtyFramesASecond) {
         // the rate.
         median = measure_window();
         const double rate = kWindowIntervals * 1000.0 / window_ms;
-        std::printf("median present interval %.2f ms, %.1f presents a second (after %d windows of %d)\n", median,
-                    rate, windows, kWindowIntervals);
+        std::printf("median present interval %.2f ms, %.1f presents a second (after %d windows of %d)\n",
+                    median, rate, windows, kWindowIntervals);
         EXPECT_GE(median, kPacedMedianMs) << "the game fell out of pacing";
         EXPECT_LE(rate, 65.0) << "presents per second of a paced window";
     }

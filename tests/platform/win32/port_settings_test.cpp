@@ -287,7 +287,8 @@ TEST(PortSettings, CommandLineWinsOverTheFile) {
         {"start = window", {"--fullscreen"}, false, 0, true},
         {"start = window\nwindowscale = 2", {}, true, 2, true},
         {"windowscale = 2", {"--scale", "3"}, true, 3, true},  // a scale asks for a window
-        {"start = window", {"--fullscreen", "--scale", "3"}, false, 3, true},  // the window's size for Alt+Enter
+        // Full screen, the scale kept as the window's size for Alt+Enter.
+        {"start = window", {"--fullscreen", "--scale", "3"}, false, 3, true},
         {"autopause = true", {"--no-autopause"}, false, 0, false},
         {"autopause = false", {}, false, 0, false},
         {"", {}, false, 0, true},
