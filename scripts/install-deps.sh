@@ -8,7 +8,7 @@ set -euo pipefail
 default_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfluidsynth-dev libsndfile1-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   timgm6mb-soundfont
   xvfb xauth x11-utils xdotool imagemagick openbox
   desktop-file-utils appstream man-db

@@ -88,14 +88,9 @@ std::string without_lines(const std::string& script, const std::string& start) {
 // The x of every monster in a state, by index.
 std::map<long long, long long> monster_x(const std::string& json) {
     std::map<long long, long long> xs;
-    size_t at = json.find("\"monsters\":[");
-    const size_t end = json.find(']', at);
-    while ((at = json.find("{\"index\":", at)) != std::string::npos && at < end) {
-        const long long index = std::stoll(json.substr(at + 9));
-        const size_t x = json.find("\"x\":", at);
-        xs[index] = std::stoll(json.substr(x + 4));
-        at = x;
-    }
+    const nlohmann::ordered_json state = replay_test::parse_state(json);
+    if (!state.is_object() || !state.contains("monsters")) return xs;
+    for (const auto& m : state["monsters"]) xs[m.at("index").get<long long>()] = m.at("x").get<long long>();
     return xs;
 }
 

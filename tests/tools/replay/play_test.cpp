@@ -4,8 +4,11 @@
 // looks exactly like the golden frames at 8 and 32 bits per pixel. ESC quits the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "png_reader.h"
 #include "replay_run.h"
@@ -25,11 +28,19 @@ const std::string kPlaythrough = kSource + "/tests/tools/replay/playthrough.txt"
 // The frames the playthrough shoots: mid-level in each level, and the closing message.
 const char* const kShots[] = {"play-level0.png", "play-level1.png", "play-level2.png", "play-closing.png"};
 
-// The array `"name":[...]` of a state (flat entries only), or "" when absent.
-std::string json_array(const std::string& json, const std::string& name) {
-    size_t at = json.find("\"" + name + "\":[");
-    if (at == std::string::npos) return "";
-    return json.substr(at, json.find(']', at) - at + 1);
+// The array `name` at the top level of a state; null when absent.
+nlohmann::ordered_json json_array(const std::string& json, const std::string& name) {
+    const nlohmann::ordered_json state = replay_test::parse_state(json);
+    if (!state.is_object() || !state.contains(name) || !state[name].is_array()) return nullptr;
+    return state[name];
+}
+
+// True when any weapon of a state's `weapons` is owned.
+bool armed(const std::string& json) {
+    const nlohmann::ordered_json weapons = json_array(json, "weapons");
+    if (!weapons.is_array()) return false;
+    return std::any_of(weapons.begin(), weapons.end(),
+                       [](const nlohmann::ordered_json& w) { return w.value("active", false); });
 }
 
 // One shot against its golden image, pixel for pixel; TUBLO_UPDATE_GOLDEN=1 rewrites it.
@@ -80,7 +91,8 @@ TEST_F(Playthrough, RStartsANewGameAtLevelZero) {
     EXPECT_EQ(json_int(restart, "hp", "player"), 10);
     EXPECT_EQ(json_int(restart, "x", "player"), 32);
     EXPECT_EQ(json_int(restart, "tilex"), 0);
-    EXPECT_EQ(json_array(restart, "weapons").find("\"active\":true"), std::string::npos);  // unarmed
+    EXPECT_TRUE(json_array(restart, "weapons").is_array());
+    EXPECT_FALSE(armed(restart));
 }
 
 TEST_F(Playthrough, LevelEndKeepsHitPointsWeaponsAndAmmunition) {
@@ -96,8 +108,42 @@ TEST_F(Playthrough, LevelEndKeepsHitPointsWeaponsAndAmmunition) {
     EXPECT_NE(json_int(before, "hp", "player"), 10) << "a level end that keeps 10 hit points shows nothing";
     EXPECT_EQ(json_int(after, "currentweapon", "player"), json_int(before, "currentweapon", "player"));
     EXPECT_EQ(json_array(after, "weapons"), json_array(before, "weapons"));
-    EXPECT_NE(json_array(before, "weapons").find("\"active\":true"), std::string::npos);
+    EXPECT_TRUE(armed(before));
+    EXPECT_TRUE(json_array(before, "dungeon1").is_array());
     EXPECT_NE(json_array(after, "dungeon1"), json_array(before, "dungeon1"));  // the next level's grid
+}
+
+// The runner writes its states by hand, straight into a file or the demos' digest without
+// building anything: each must be JSON, exactly the compact text a JSON library writes for
+// what it holds (no blank, no stray comma, numbers in plain decimal), members in the order
+// the demos' digests were taken over.
+TEST_F(Playthrough, StatesAreCompactJsonInTheirFixedOrder) {
+    const std::vector<std::string> top = {
+        "frame",     "GameState",     "NumLevels", "LevelLength",     "tilex",
+        "tiley",     "xoff",          "yoff",      "can_scroll_left", "can_scroll_right",
+        "DS_InitOK", "music_enabled", "player",    "weapons",         "monsters",
+        "bullets",   "pickups",       "dungeon1",  "Timer",           "config"};
+    for (const char* name :
+         {"level-end-before.json", "level-end-after.json", "closing.json", "restart.json"}) {
+        SCOPED_TRACE(name);
+        const std::string text = state(name);
+        ASSERT_FALSE(text.empty());
+        const nlohmann::ordered_json parsed = replay_test::parse_state(text);
+        ASSERT_TRUE(parsed.is_object());
+        EXPECT_EQ(parsed.dump() + "\n", text);  // one line
+        std::vector<std::string> keys;
+        for (const auto& member : parsed.items()) keys.push_back(member.key());
+        EXPECT_EQ(keys, top);
+        EXPECT_EQ(parsed["weapons"].size(), 3u);
+        EXPECT_EQ(parsed["dungeon1"].size(), 15u);
+        for (const auto& row : parsed["dungeon1"]) EXPECT_EQ(row.get<std::string>().size(), 100u);
+    }
+    // A level's start has monsters and pickups, each entry with its index first.
+    const nlohmann::ordered_json start = replay_test::parse_state(state("level-end-after.json"));
+    for (const char* table : {"monsters", "pickups"}) {
+        ASSERT_FALSE(start[table].empty()) << table;
+        EXPECT_EQ(start[table].front().begin().key(), "index") << table;
+    }
 }
 
 TEST_F(Playthrough, FramesMatchTheGoldenImages) {

@@ -112,37 +112,39 @@ void expect_matches_golden(const std::string& shot, const std::string& golden_na
                              << " y " << first / 640;
 }
 
-namespace {
-
-// The text of `"object":{...}` (flat objects only), or the whole JSON for no object.
-std::string scope(const std::string& json, const std::string& object) {
-    if (object.empty()) return json;
-    size_t at = json.find("\"" + object + "\":{");
-    if (at == std::string::npos) return "";
-    size_t end = json.find('}', at);
-    return json.substr(at, end - at);
+nlohmann::ordered_json parse_state(const std::string& json) {
+    auto parsed = nlohmann::ordered_json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        ADD_FAILURE() << "not a JSON text: " << json.substr(0, 200);
+        return nullptr;
+    }
+    return parsed;
 }
 
-std::string raw_value(const std::string& json, const std::string& name, const std::string& object) {
-    std::string text = scope(json, object);
-    std::string key = "\"" + name + "\":";
-    size_t at = text.find(key);
-    if (at == std::string::npos) return "";
-    size_t start = at + key.size();
-    size_t end = text.find_first_of(",}]", start);
-    return text.substr(start, end - start);
+namespace {
+
+// The member `name` of the top level or of its object `object`; null when either is absent.
+nlohmann::ordered_json member(const std::string& json, const std::string& name, const std::string& object) {
+    const nlohmann::ordered_json state = parse_state(json);
+    const nlohmann::ordered_json* scope = &state;
+    if (!object.empty()) {
+        if (!state.is_object() || !state.contains(object)) return nullptr;
+        scope = &state[object];
+    }
+    if (!scope->is_object() || !scope->contains(name)) return nullptr;
+    return (*scope)[name];
 }
 
 }  // namespace
 
 long long json_int(const std::string& json, const std::string& name, const std::string& object) {
-    std::string v = raw_value(json, name, object);
-    if (v.empty()) return INT32_MIN;
-    return std::strtoll(v.c_str(), nullptr, 10);
+    const nlohmann::ordered_json value = member(json, name, object);
+    return value.is_number_integer() ? value.get<long long>() : INT32_MIN;
 }
 
 bool json_bool(const std::string& json, const std::string& name, const std::string& object) {
-    return raw_value(json, name, object) == "true";
+    const nlohmann::ordered_json value = member(json, name, object);
+    return value.is_boolean() && value.get<bool>();
 }
 
 }  // namespace replay_test

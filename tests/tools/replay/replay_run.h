@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "temp_folder.h"
 
 namespace replay_test {
@@ -38,9 +40,14 @@ Run run_replay(const GameDir& dir, const std::string& script, const std::string&
 // an exact comparison writes the golden image instead.
 void expect_matches_golden(const std::string& shot, const std::string& golden_name, int tolerance = 0);
 
+// A state JSON text (the runner's `state` command) parsed, its members in the order written.
+// A text that is not JSON fails the test and gives a null value.
+nlohmann::ordered_json parse_state(const std::string& json);
+
 // Integer field `name` at the top level of a state JSON text, or of the object named
-// `object` ("player", "Timer", "config"); INT32_MIN when absent.
+// `object` ("player", "Timer", "config"); INT32_MIN when absent or not a number.
 long long json_int(const std::string& json, const std::string& name, const std::string& object = "");
+// Boolean field `name` there; false when absent or not a boolean.
 bool json_bool(const std::string& json, const std::string& name, const std::string& object = "");
 
 }  // namespace replay_test
