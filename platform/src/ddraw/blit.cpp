@@ -261,13 +261,15 @@ __attribute__((target("avx2"))) void opaque_rows_avx2(const Rows& rows) {
             break;
     }
     rows.each([n](const uint8_t* from, uint8_t* to) __attribute__((target("avx2"))) {
-        const auto copy32 = [](uint8_t * out, const uint8_t* in) __attribute__((target("avx2"))) {
+        // Source first: clang-format 14 takes a lambda's first `uint8_t*` before an attribute
+        // for a multiplication.
+        const auto copy32 = [](const uint8_t* in, uint8_t* out) __attribute__((target("avx2"))) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
         };
         size_t j = 0;
-        for (; j + 32 <= n; j += 32) copy32(to + j, from + j);
-        if (j < n) copy32(to + n - 32, from + n - 32);
+        for (; j + 32 <= n; j += 32) copy32(from + j, to + j);
+        if (j < n) copy32(from + n - 32, to + n - 32);
     });
 }
 
