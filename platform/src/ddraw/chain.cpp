@@ -12,7 +12,7 @@
 
 #include "copy.h"
 #include "display.h"
-#include "gdi/color_match.h"
+#include "pixels/color_table.h"
 #include "host.h"
 #include "palette.h"
 #include "pixel_format.h"
@@ -160,11 +160,11 @@ void Chain::spoil_recording() {
 }
 
 uint64_t Chain::palette_id() const {
-    return owner_->palette() ? owner_->palette()->table().id : gdi::default_palette().id;
+    return owner_->palette() ? owner_->palette()->table().id : pixels::default_palette().id;
 }
 
 const uint32_t* Chain::palette_colours() const {
-    return owner_->palette() ? owner_->palette()->table().colors : gdi::default_palette().colors;
+    return owner_->palette() ? owner_->palette()->table().colors : pixels::default_palette().colors;
 }
 
 uint32_t Chain::pattern_value(int x, int y) const { return pattern_[((x + y) / 8) % 2]; }
@@ -359,7 +359,7 @@ uint8_t* Chain::draw_back(int x, int y, int w, int h, bool keyed, Surface* sourc
     }
     if (bpp_ == 32) return host_;
     // The copy goes into the host's frame from the sheet's 32-bit copy, key marked.
-    const gdi::ColorTable palette{palette_colours(), 256, palette_id()};
+    const pixels::ColorTable palette{palette_colours(), 256, palette_id()};
     const uint32_t* colours = source->expanded(palette) + std::ptrdiff_t(top) * source->width() + left;
     copy_pixels(host_ + y * kHostPitch + x * 4, kHostPitch, reinterpret_cast<const uint8_t*>(colours),
                 std::ptrdiff_t(source->width()) * 4, w, h, 4, keyed, kKeyFlag, kKeyFlag);

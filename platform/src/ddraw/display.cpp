@@ -49,10 +49,10 @@ void reset_display() {
     s.primary = nullptr;
 }
 
-gdi::ColorTable palette_in_force() {
+pixels::ColorTable palette_in_force() {
     const Surface* primary = state().primary;
     if (primary && primary->palette()) return primary->palette()->table();
-    return gdi::default_palette();
+    return pixels::default_palette();
 }
 
 }  // namespace tublo::ddraw

@@ -1,11 +1,12 @@
 // What is display-wide rather than per object: the mode in force, whether a program holds
 // the display exclusively, every live surface (so all can be marked lost at once) and the
-// primary surface whose palette is in force. Private to ddraw/ and gdi/.
+// primary surface whose palette is in force. Private to ddraw/ (GDI is handed the palette in
+// force through its surface DCs, gdi/surface_dc.h).
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "gdi/color_match.h"
+#include "pixels/color_table.h"
 
 namespace tublo::ddraw {
 
@@ -36,6 +37,6 @@ void reset_display();
 
 // The colours 8-bit pixels stand for: the primary's palette, or the 3-3-2 default while
 // it has none. Read by Flip and by GDI each time it matches or reads a colour.
-gdi::ColorTable palette_in_force();
+pixels::ColorTable palette_in_force();
 
 }  // namespace tublo::ddraw

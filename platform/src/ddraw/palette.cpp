@@ -32,7 +32,7 @@ HRESULT Palette::SetEntries(DWORD, DWORD dwStartingEntry, DWORD dwCount, LPPALET
         entries_[dwStartingEntry + i] = e;
         colors_[dwStartingEntry + i] = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
     }
-    table_id_ = gdi::new_color_table_id();
+    table_id_ = pixels::new_color_table_id();
     return DD_OK;
 }
 

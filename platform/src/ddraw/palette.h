@@ -6,7 +6,7 @@
 
 #include <ddraw.h>
 
-#include "gdi/color_match.h"
+#include "pixels/color_table.h"
 
 namespace tublo::ddraw {
 
@@ -23,7 +23,7 @@ public:
                                          LPPALETTEENTRY lpEntries) override;
 
     // The entries as 0x00RRGGBB, with an identity that changes whenever they do.
-    gdi::ColorTable table() const { return gdi::ColorTable{colors_.data(), 256, table_id_}; }
+    pixels::ColorTable table() const { return pixels::ColorTable{colors_.data(), 256, table_id_}; }
 
 private:
     ~Palette() = default;

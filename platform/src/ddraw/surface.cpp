@@ -168,7 +168,7 @@ HRESULT Surface::GetDC(HDC* lphDC) {
     if (lost_) return DDERR_SURFACELOST;
     if (busy()) return DDERR_SURFACEBUSY;
     whole_pixels(true);
-    dc_ = gdi::open_surface_dc(gdi::SurfacePixels{pixels_, pitch_, width_, height_, bpp_});
+    dc_ = gdi::open_surface_dc(gdi::SurfacePixels{pixels_, pitch_, width_, height_, bpp_, &palette_in_force});
     if (!dc_) return DDERR_OUTOFMEMORY;
     *lphDC = dc_;
     return DD_OK;
@@ -250,7 +250,7 @@ void Surface::before_change() {
 
 uint32_t Surface::key_value() const { return source_key_.dwColorSpaceLowValue & key_mask(bpp_); }
 
-const uint32_t* Surface::expanded(const gdi::ColorTable& palette) {
+const uint32_t* Surface::expanded(const pixels::ColorTable& palette) {
     if (expansion_valid_ && (bpp_ != 8 || expansion_palette_ == palette.id)) return expansion_.data();
     expansion_.resize(size_t(width_) * height_);  // the same size every time: allocated once
     convert_to_xrgb(pixels_, pitch_, width_, height_, bpp_, palette.colors, expansion_.data(), width_ * 4);
@@ -274,9 +274,9 @@ HRESULT Surface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 // was restored but not redrawn shows at once.
 void Surface::lost_pattern_values(uint32_t* magenta, uint32_t* green) const {
     if (bpp_ == 8) {
-        const gdi::ColorTable palette = palette_in_force();
-        *magenta = gdi::nearest_index(palette, 0xFF00FF);
-        *green = gdi::nearest_index(palette, 0x00FF00);
+        const pixels::ColorTable palette = palette_in_force();
+        *magenta = pixels::nearest_index(palette, 0xFF00FF);
+        *green = pixels::nearest_index(palette, 0x00FF00);
     } else {
         *magenta = rgb_to_value(bpp_, 0xFF00FF);
         *green = rgb_to_value(bpp_, 0x00FF00);

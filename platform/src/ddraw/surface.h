@@ -10,7 +10,7 @@
 
 #include <ddraw.h>
 
-#include "gdi/color_match.h"
+#include "pixels/color_table.h"
 
 namespace tublo::ddraw {
 
@@ -57,7 +57,7 @@ public:
     std::ptrdiff_t pitch() const { return pitch_; }
     int width() const { return width_; }
     uint32_t key_value() const;
-    const uint32_t* expanded(const gdi::ColorTable& palette);
+    const uint32_t* expanded(const pixels::ColorTable& palette);
     void use_in_recipe() { ++recipe_uses_; }
     void drop_recipe_use() { --recipe_uses_; }
 

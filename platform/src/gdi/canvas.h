@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "color_match.h"
-#include "ddraw/pixel_format.h"
+#include "pixels/color_table.h"
+#include "pixels/pixel_values.h"
 
 namespace tublo::gdi {
 
@@ -16,7 +16,7 @@ struct Canvas {
     int width = 0;
     int height = 0;
     int bpp = 0;
-    ColorTable table{};  // indexed canvases (bpp <= 8) only
+    pixels::ColorTable table{};  // indexed canvases (bpp <= 8) only
 
     bool indexed() const { return bpp <= 8; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -30,7 +30,7 @@ struct Canvas {
             case 4:
                 return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
             default:
-                return ddraw::load_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8);
+                return pixels::load_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8);
         }
     }
     void set_value(int x, int y, uint32_t value) const {
@@ -48,17 +48,17 @@ struct Canvas {
                 break;
             }
             default:
-                ddraw::store_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8, value);
+                pixels::store_value(row + static_cast<std::ptrdiff_t>(x) * (bpp / 8), bpp / 8, value);
         }
     }
 
     // An index past the end of a short colour table shows as black.
     uint32_t color_of(uint32_t value) const {
         if (indexed()) return value < uint32_t(table.count) ? table.colors[value] : 0;
-        return ddraw::rgb_from_value(bpp, value);
+        return pixels::rgb_from_value(bpp, value);
     }
     uint32_t value_for(uint32_t rgb) const {
-        return indexed() ? nearest_index(table, rgb) : ddraw::rgb_to_value(bpp, rgb);
+        return indexed() ? pixels::nearest_index(table, rgb) : pixels::rgb_to_value(bpp, rgb);
     }
 };
 

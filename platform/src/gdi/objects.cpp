@@ -8,7 +8,6 @@
 #include <new>
 #include <utility>
 
-#include "ddraw/display.h"
 #include "notice.h"
 
 namespace tublo::gdi {
@@ -41,7 +40,7 @@ Bitmap::Bitmap(int width, int height, int bpp, std::vector<uint32_t> colors, boo
       stride_(((static_cast<std::ptrdiff_t>(width) * bpp + 31) / 32) * 4),
       dib_section_(dib_section),
       colors_(std::move(colors)),
-      table_id_(new_color_table_id()),
+      table_id_(pixels::new_color_table_id()),
       bits_(static_cast<size_t>(stride_) * height, 0) {
     if (colors_.size() > 256) colors_.resize(256);
 }
@@ -53,7 +52,7 @@ Canvas Bitmap::canvas() {
     c.width = width_;
     c.height = height_;
     c.bpp = bpp_;
-    c.table = ColorTable{colors_.data(), static_cast<int>(colors_.size()), table_id_};
+    c.table = pixels::ColorTable{colors_.data(), static_cast<int>(colors_.size()), table_id_};
     return c;
 }
 
@@ -65,7 +64,8 @@ Canvas DeviceContext::canvas() const {
     c.width = surface_.width;
     c.height = surface_.height;
     c.bpp = surface_.bpp;
-    if (c.bpp == 8) c.table = ddraw::palette_in_force();
+    if (c.bpp == 8)
+        c.table = surface_.palette_in_force ? surface_.palette_in_force() : pixels::default_palette();
     return c;
 }
 

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "pixels/color_table.h"
+
 namespace tublo::gdi {
 
 struct SurfacePixels {
@@ -16,6 +18,9 @@ struct SurfacePixels {
     int width;
     int height;
     int bpp;  // 8, 16, 24 or 32
+    // At 8 bits, the colours the pixels stand for at the moment of drawing: the display's
+    // palette in force (DirectDraw's, handed over so GDI depends on nothing above it).
+    pixels::ColorTable (*palette_in_force)();
 };
 
 // Null only when memory runs out. The pixels must stay where they are until closed.

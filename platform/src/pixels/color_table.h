@@ -1,11 +1,12 @@
 // Colour tables and nearest-colour matching for 8-bit (and smaller) pixels: the 3-3-2
 // table used when no palette is in force, identities that tell tables apart for caching,
-// and the matcher GDI uses when a colour has to become a palette index.
+// and the matcher used when a colour has to become a palette index. Below both GDI and
+// DirectDraw (palettes, bitmaps, surface DCs, Restore's pattern), depending on neither.
 // Nearest = least squared RGB distance, ties to the lowest index; colours are 0x00RRGGBB.
 #pragma once
 #include <cstdint>
 
-namespace tublo::gdi {
+namespace tublo::pixels {
 
 // A colour table as the matcher sees it. `id` names this exact content: whoever changes
 // the entries takes a fresh id (new_color_table_id), so cached matches never go stale.
@@ -26,4 +27,4 @@ uint64_t new_color_table_id();
 // Restore pattern; results are cached per table identity, so repeated colours are cheap.
 uint8_t nearest_index(const ColorTable& table, uint32_t rgb);
 
-}  // namespace tublo::gdi
+}  // namespace tublo::pixels

@@ -1,11 +1,11 @@
 // Nearest-colour matching with a small direct-mapped cache (no allocation), and the
 // default 3-3-2 table. A 256-colour sheet touches at most 256 colours, so after the first
 // pass nearly every lookup of a load or reload is a cache hit.
-#include "color_match.h"
+#include "color_table.h"
 
 #include <array>
 
-namespace tublo::gdi {
+namespace tublo::pixels {
 namespace {
 
 constexpr uint64_t kDefaultTableId = 1;
@@ -75,4 +75,4 @@ uint8_t nearest_index(const ColorTable& table, uint32_t rgb) {
     return index;
 }
 
-}  // namespace tublo::gdi
+}  // namespace tublo::pixels
