@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-plain}
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B "$build" -DTUBLO_SIMD=OFF -DTUBLO_BENCH=OFF -DTUBLO_WERROR=ON >/dev/null
+cmake -S "$root" -B "$build" -DTUBLO_SIMD=OFF -DTUBLO_BENCH=OFF -DTUBLO_LTO=OFF -DTUBLO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target ddraw_tests gdi_tests sdl_texture_tests sdl_scale_tests replay_tests \
   tublo-replay >/dev/null
 # The switch must reach the code: the plain-build check is compiled in and passes.
