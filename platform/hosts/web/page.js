@@ -312,7 +312,10 @@
   // ---- Sound ------------------------------------------------------------------------------
   // The host mixes 44.1 kHz stereo a tenth of a second ahead of the audio clock and pushes
   // it here; an AudioWorklet (or a ScriptProcessor where there is none) plays the queue.
-  const kRate = 44100, kAhead = 4410;
+  // The chunks go as they are, 16-bit, in buffers that come back once played, eight to a
+  // message (a message costs this thread more than the copy): a push copies the host's
+  // samples into a spare one and allocates nothing once enough are going round.
+  const kRate = 44100, kAhead = 4410, kChunkFrames = 1024; // web_host.cpp's largest push
   const processor = `
     class TubloMixer extends AudioWorkletProcessor {
       constructor() {
@@ -320,6 +323,13 @@
         this.queue = [];
         this.at = 0;
         this.step = ${kRate} / sampleRate;
+        this.back = [];
+        this.played = (chunk) => {
+          this.back.push(chunk.buffer);
+          if (this.back.length < 8) return;
+          this.port.postMessage(this.back, this.back);
+          this.back = [];
+        };
         this.port.onmessage = (e) => this.queue.push(e.data);
       }
       process(inputs, outputs) {
@@ -330,26 +340,28 @@
     ${drain.toString()}
     registerProcessor("tublo-mixer", TubloMixer);`;
 
-  // Plays queued interleaved chunks into L and R, stepping `step` source frames a sample.
+  // Plays queued interleaved 16-bit chunks into L and R, stepping `step` source frames a
+  // sample; each chunk played through goes back by q.played.
   function drain(q, left, right) {
     for (let i = 0; i < left.length; ++i) {
       while (q.queue.length && q.at >= q.queue[0].length / 2) {
         q.at -= q.queue[0].length / 2;
-        q.queue.shift();
+        q.played(q.queue.shift());
       }
       if (!q.queue.length) {
         left[i] = right[i] = 0;
         continue;
       }
       const chunk = q.queue[0], k = Math.floor(q.at);
-      left[i] = chunk[2 * k];
-      right[i] = chunk[2 * k + 1];
+      left[i] = chunk[2 * k] / 32768;
+      right[i] = chunk[2 * k + 1] / 32768;
       q.at += q.step;
     }
   }
 
   const A = (Module.tubloAudio = {
     ctx: null, port: null, local: null, pending: [], produced: 0, peak: 0, pausedRunning: false,
+    spare: [], // chunk buffers back from the player, to fill again
     open() {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return false;
@@ -361,7 +373,7 @@
       A.produced = 0;
       const useScriptProcessor = () => {
         const node = A.ctx.createScriptProcessor(1024, 0, 2);
-        A.local = { queue: [], at: 0, step: kRate / A.ctx.sampleRate };
+        A.local = { queue: [], at: 0, step: kRate / A.ctx.sampleRate, played: (chunk) => A.spare.push(chunk.buffer) };
         node.onaudioprocess = (e) =>
           drain(A.local, e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
         node.connect(A.ctx.destination);
@@ -373,6 +385,7 @@
           const node = new AudioWorkletNode(A.ctx, "tublo-mixer", { numberOfInputs: 0, outputChannelCount: [2] });
           node.connect(A.ctx.destination);
           A.port = node.port;
+          A.port.onmessage = (e) => { for (const buffer of e.data) A.spare.push(buffer); };
           A.flush();
         }).catch(useScriptProcessor);
       } else {
@@ -384,6 +397,7 @@
       if (A.ctx) A.ctx.close();
       A.ctx = A.port = A.local = null;
       A.pending = [];
+      A.spare = [];
     },
     resume() {
       // A context closed meanwhile has nothing to start: the refusal is no fault.
@@ -409,24 +423,27 @@
     },
     push(pointer, frames) {
       const samples = HEAP16.subarray(pointer >> 1, (pointer >> 1) + 2 * frames);
-      const chunk = new Float32Array(2 * frames);
-      for (let i = 0; i < chunk.length; ++i) {
+      let peak = A.peak;
+      for (let i = 0; i < samples.length; ++i) {
         const s = samples[i];
-        if (s > A.peak) A.peak = s;
-        else if (-s > A.peak) A.peak = -s;
-        chunk[i] = s / 32768;
+        if (s > peak) peak = s;
+        else if (-s > peak) peak = -s;
       }
+      A.peak = peak;
+      const buffer = A.spare.length ? A.spare.pop() : new ArrayBuffer(4 * kChunkFrames);
+      const chunk = new Int16Array(buffer, 0, samples.length);
+      chunk.set(samples);
       A.produced += frames;
       A.pending.push(chunk);
       A.flush();
     },
     flush() {
+      if (!A.port && !A.local) return; // the player is still being made
       for (const chunk of A.pending) {
-        if (A.port) A.port.postMessage(chunk, [chunk.buffer]);
-        else if (A.local) A.local.queue.push(chunk);
-        else return;
+        if (A.port) A.port.postMessage(chunk, [chunk.buffer]); // the view goes with its length
+        else A.local.queue.push(chunk);
       }
-      A.pending = [];
+      A.pending.length = 0;
     },
   });
 
@@ -536,10 +553,20 @@
       lib._fluid_synth_write_float(M.synth, frames, M.scratch, 0, 2, M.scratch, 1, 2);
       M.rendered += frames;
       const from = lib.HEAPF32.subarray(M.scratch >> 2, (M.scratch >> 2) + 2 * frames);
+      let peak = M.peak;
+      for (let i = 0; i < from.length; ++i) {
+        const s = from[i];
+        if (s > peak) peak = s;
+        else if (-s > peak) peak = -s;
+      }
+      M.peak = peak;
+      if (leftStep === 2 && rightStep === 2 && right === left + 4) {
+        HEAPF32.set(from, left >> 2); // interleaved, as the sequencer asks: one copy
+        return;
+      }
       for (let i = 0; i < frames; ++i) {
         HEAPF32[(left >> 2) + i * leftStep] = from[2 * i];
         HEAPF32[(right >> 2) + i * rightStep] = from[2 * i + 1];
-        M.peak = Math.max(M.peak, Math.abs(from[2 * i]), Math.abs(from[2 * i + 1]));
       }
     },
   });
