@@ -359,6 +359,16 @@
     }
   }
 
+  // The larger of `peak` and the loudest of `samples` (the test hooks' peaks).
+  function loudest(samples, peak) {
+    for (let i = 0; i < samples.length; ++i) {
+      const s = samples[i];
+      if (s > peak) peak = s;
+      else if (-s > peak) peak = -s;
+    }
+    return peak;
+  }
+
   const A = (Module.tubloAudio = {
     ctx: null, port: null, local: null, pending: [], produced: 0, peak: 0, pausedRunning: false,
     spare: [], // chunk buffers back from the player, to fill again
@@ -423,13 +433,7 @@
     },
     push(pointer, frames) {
       const samples = HEAP16.subarray(pointer >> 1, (pointer >> 1) + 2 * frames);
-      let peak = A.peak;
-      for (let i = 0; i < samples.length; ++i) {
-        const s = samples[i];
-        if (s > peak) peak = s;
-        else if (-s > peak) peak = -s;
-      }
-      A.peak = peak;
+      A.peak = loudest(samples, A.peak);
       const buffer = A.spare.length ? A.spare.pop() : new ArrayBuffer(4 * kChunkFrames);
       const chunk = new Int16Array(buffer, 0, samples.length);
       chunk.set(samples);
@@ -553,13 +557,7 @@
       lib._fluid_synth_write_float(M.synth, frames, M.scratch, 0, 2, M.scratch, 1, 2);
       M.rendered += frames;
       const from = lib.HEAPF32.subarray(M.scratch >> 2, (M.scratch >> 2) + 2 * frames);
-      let peak = M.peak;
-      for (let i = 0; i < from.length; ++i) {
-        const s = from[i];
-        if (s > peak) peak = s;
-        else if (-s > peak) peak = -s;
-      }
-      M.peak = peak;
+      M.peak = loudest(from, M.peak);
       if (leftStep === 2 && rightStep === 2 && right === left + 4) {
         HEAPF32.set(from, left >> 2); // interleaved, as the sequencer asks: one copy
         return;
