@@ -3,7 +3,8 @@
 // Windows virtual keys (the key table the touch pad and gamepads add to), message boxes,
 // full screen, the closing line, the Web Audio output the host feeds, the MIDI synthesiser
 // fetched in the background and the data files left on the server. window.tubloTest shows
-// the browser test what the page did (frames, loudest sample, the music's arrival).
+// the browser test what the page did (frames, the loudest sample pushed and, tapped, heard,
+// the music's arrival).
 (function () {
   const query = new URLSearchParams(location.search);
   const kSoundFont = "TimGM6mb.sf2";
@@ -369,9 +370,36 @@
     return peak;
   }
 
+  // tublo.html?audiotap=1 (the browser test's): what the player sends to the speakers is
+  // read too, each channel by an analyser looked at every 50 ms over its last 0.74 s (no
+  // sample goes unseen unless the page stalls that long), and the loudest is kept
+  // (tubloTest.heardPeak): the test hears what is played, not only what was pushed.
+  const tapped = query.get("audiotap") === "1", kTapFrames = 32768;
+  function output(node) {
+    node.connect(A.ctx.destination);
+    if (!tapped) return;
+    const split = A.ctx.createChannelSplitter(2), seen = new Float32Array(kTapFrames), analysers = [];
+    node.connect(split);
+    for (let channel = 0; channel < 2; ++channel) {
+      const analyser = A.ctx.createAnalyser();
+      analyser.fftSize = kTapFrames;
+      split.connect(analyser, channel);
+      analysers.push(analyser);
+    }
+    A.heard = 0;
+    clearInterval(A.tap);
+    A.tap = setInterval(() => {
+      for (const analyser of analysers) {
+        analyser.getFloatTimeDomainData(seen);
+        A.heard = loudest(seen, A.heard);
+      }
+    }, 50);
+  }
+
   const A = (Module.tubloAudio = {
     ctx: null, port: null, local: null, pending: [], produced: 0, peak: 0, pausedRunning: false,
     spare: [], // chunk buffers back from the player, to fill again
+    heard: 0, tap: 0, // the loudest sample the tap saw (1 is full scale), and its poll
     open() {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return false;
@@ -386,14 +414,14 @@
         A.local = { queue: [], at: 0, step: kRate / A.ctx.sampleRate, played: (chunk) => A.spare.push(chunk.buffer) };
         node.onaudioprocess = (e) =>
           drain(A.local, e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
-        node.connect(A.ctx.destination);
+        output(node);
         A.flush();
       };
       if (A.ctx.audioWorklet && window.AudioWorkletNode) {
         const url = URL.createObjectURL(new Blob([processor], { type: "application/javascript" }));
         A.ctx.audioWorklet.addModule(url).then(() => {
           const node = new AudioWorkletNode(A.ctx, "tublo-mixer", { numberOfInputs: 0, outputChannelCount: [2] });
-          node.connect(A.ctx.destination);
+          output(node);
           A.port = node.port;
           A.port.onmessage = (e) => { for (const buffer of e.data) A.spare.push(buffer); };
           A.flush();
@@ -405,6 +433,7 @@
     },
     close() {
       if (A.ctx) A.ctx.close();
+      clearInterval(A.tap);
       A.ctx = A.port = A.local = null;
       A.pending = [];
       A.spare = [];
@@ -593,6 +622,8 @@
     firstFrameMs: () => T.firstFrameMs,
     audioPeak: () => A.peak,
     resetAudioPeak: () => { A.peak = 0; },
+    heardPeak: () => (tapped ? A.heard : -1), // -1 without ?audiotap=1
+    audioPlayer: () => (A.port ? "worklet" : A.local ? "script" : "none"),
     audioRunning: () => !!A.ctx && A.ctx.state === "running",
     midiLoadMs: () => (M.loadMs === undefined ? -1 : M.loadMs),
     midiArrived: () => M.state === 2, // the library is made and has the SoundFont

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # The browser build played in headless Chromium against the replay runner's frames (the title,
-# walks, the closing message), with the sound heard and ESC ending it; the game's pace over
+# walks, the closing message), with the shot heard at the player's output as loud as it was
+# pushed (the AudioWorklet's and the ScriptProcessor's) and ESC ending it; the game's pace over
 # animation frames the test drives (60 and 144 Hz, a hidden tab, a pause, late music); the
 # page as players keep it: the touch pad, a gamepad, loading and failures, the browser's own
 # keys, the button beside the picture, a visit with the server gone; demos: one recorded in
@@ -604,14 +605,17 @@ class BrowserTest(unittest.TestCase):
         self.assertIn(0, differing, "no frame of the replay runner within ticks 1-130 equals the browser's; "
                       "fewest differing pixels %d" % min(differing))
 
-    def test_strip_shot_is_heard_closing_message_matches_and_esc_ends(self):
-        out = os.path.join(WEB, "test", "strip")
-        os.makedirs(out, exist_ok=True)
-        replay("step 16\nframes 2\npress SPACE RIGHT\nframes 1\nrelease SPACE\nframes 70\npress SPACE\n"
-               "frames 1\nrelease SPACE\nframes 900\nrelease RIGHT\nframes 5\nshot closing.png\n",
-               self.strip, out)
-
-        self.open("?levels=test/strip.dat&ini=test/quiet.ini")
+    def shot_is_heard_as_pushed(self, player, also=""):
+        """On the strip (sound effects only) with the player's output tapped, and `also` run
+        before the page: walks past the pistol and fires it. Nothing is pushed or heard
+        before the shot; after it the `player` ("worklet" or "script") plays it to the
+        speakers at the level it was pushed: its loudest sample heard is the loudest pushed
+        (16-bit full scale is 1.0), within 2 %."""
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": also})
+        try:
+            self.open("?levels=test/strip.dat&ini=test/quiet.ini&audiotap=1")
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
         time.sleep(0.2)
         self.keys(("down", Keys.SPACE), ("up", Keys.SPACE), ("down", Keys.ARROW_RIGHT))
         # Past the pistol: the replay fires after 70 ticks. Each frame the page shows runs at
@@ -619,9 +623,29 @@ class BrowserTest(unittest.TestCase):
         walking_from = self.call("framesShown")
         self.wait_for(lambda: self.call("framesShown") >= walking_from + 80, 60, "the walk to the pistol stalled")
         self.assertTrue(self.call("audioRunning"), "Web Audio did not start on the key press")
+        self.assertEqual(self.call("audioPlayer"), player)
         self.assertEqual(self.call("audioPeak"), 0, "walking on the quiet strip made a sound")
+        self.assertEqual(self.call("heardPeak"), 0, "the player played a sound on the quiet strip")
         self.tap(Keys.SPACE)
-        self.wait_for(lambda: self.call("audioPeak") > 1000, 20, "no shot was heard after SPACE with the pistol")
+        self.wait_for(lambda: self.call("audioPeak") > 1000, 20, "no shot was pushed after SPACE with the pistol")
+        pushed = self.settled("audioPeak", 10, "the strip went on making sounds after the shot")
+        # The player is a tenth of a second behind the push.
+        heard = lambda: self.call("heardPeak") * 32768
+        self.wait_for(lambda: heard() >= 0.98 * pushed, 5,
+                      lambda: "%s: the loudest sample heard is %.0f, pushed %d" % (player, heard(), pushed))
+        self.assertLessEqual(heard(), 1.02 * pushed, "%s: the shot is heard louder than pushed" % player)
+
+    def test_the_script_processor_plays_the_shot_as_pushed_where_there_is_no_audio_worklet(self):
+        self.shot_is_heard_as_pushed("script", "delete window.AudioWorkletNode;")
+
+    def test_strip_shot_is_heard_closing_message_matches_and_esc_ends(self):
+        out = os.path.join(WEB, "test", "strip")
+        os.makedirs(out, exist_ok=True)
+        replay("step 16\nframes 2\npress SPACE RIGHT\nframes 1\nrelease SPACE\nframes 70\npress SPACE\n"
+               "frames 1\nrelease SPACE\nframes 900\nrelease RIGHT\nframes 5\nshot closing.png\n",
+               self.strip, out)
+
+        self.shot_is_heard_as_pushed("worklet")
 
         # The message's two lines first, then, RIGHT let go as in the replay, the whole frame.
         # The strip takes about 780 ticks: 13 s at 60 frames a second, but the game drops what
