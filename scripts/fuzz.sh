@@ -14,7 +14,7 @@ seconds=${1:-180}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(level levelfile settings desktop bmp bmp8 bmp16 bmp24 bmp32 ico wav soundpack cd mci midi rc aud webwav demo)
+all_targets=(level levelfile levelstart levelcheck settings desktop bmp bmp8 bmp16 bmp24 bmp32 ico wav soundpack cd mci midi rc aud webwav demo)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -29,7 +29,7 @@ fixtures=$root/tests/platform/win32/fixtures
 seeds_for() {
   case $1 in
     level) echo "$root/data/levels.dat" ;;
-    levelfile) echo "$root/data/levels.dat" "$root/tests/tools/level/small.dat" ;;
+    levelfile | levelstart | levelcheck) echo "$root/data/levels.dat" "$root/tests/tools/level/small.dat" ;;
     settings) echo "$root/data/tublo.ini" ;;
     bmp*) echo "$root"/resources/*.bmp "$fixtures/tiny.bmp" "$shared"/bmpsuite/[gbq]/*.bmp ;;
     ico) echo "$root/resources/tublo.ico" "$fixtures/tiny.ico" ;;
@@ -51,10 +51,12 @@ flags_for() {
   esac
 }
 
-# The committed seeds of a target: the bitmap targets share the bitmap's.
+# The committed seeds of a target: the bitmap targets share the bitmap's, the level file's
+# start and check targets the level file's.
 committed_seeds() {
   case $1 in
     bmp*) echo "$root/tests/fuzz/corpus/bmp" ;;
+    levelstart | levelcheck) echo "$root/tests/fuzz/corpus/levelfile" ;;
     *) echo "$root/tests/fuzz/corpus/$1" ;;
   esac
 }
