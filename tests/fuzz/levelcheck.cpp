@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check.h"
+#include "files/views.h"
 #include "fuzz_support.h"
 #include "headless.h"
 #include "layer.h"
@@ -17,5 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tublo::reset_layer();
     const std::string file(reinterpret_cast<const char*>(data), size);
     if (!level_tool::check_levels(file, false).disagreement.empty()) std::abort();
+    // The view of the file goes with the input: what one input allocates it frees, so
+    // libFuzzer has no reason to run it again looking for a leak.
+    tublo::files::clear_views();
     return 0;
 }

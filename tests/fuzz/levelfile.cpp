@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CONFIG.h"
+#include "files/views.h"
 #include "fuzz_support.h"
 #include "headless.h"
 #include "layer.h"
@@ -28,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (GetNumberofLevels() != scan.last_level()) std::abort();
     if (real.ok != scan.loads(k)) std::abort();
     if (real.ok && !(real == level_tool::expected(level_tool::read_rows(scan, k)))) std::abort();
+    // The view of the file goes with the input: what one input allocates it frees, so
+    // libFuzzer has no reason to run it again looking for a leak.
+    tublo::files::clear_views();
     return 0;
 }

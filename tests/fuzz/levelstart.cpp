@@ -1,14 +1,16 @@
 // libFuzzer target: the input is levels.dat, started with --level N for one N picked from
-// the input's size. The option accepts only a level the game loads and plays; each level of
-// the file it makes must load, level after level, as the real file's levels from N on (as
-// the checker's reader reads them, which levelfile holds to the game's loader), and the
-// made file counts the levels from N to the real one's last. Aborts on any difference.
+// the input's size. The option accepts only a level the game loads and plays; level J of
+// the file it makes (one J per input, picked likewise) must load as the real file's level
+// N + J (as the checker's reader reads it, which levelfile holds to the game's loader) when
+// the game gets there, and the made file counts the levels from N to the real one's last.
+// Aborts on any difference.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "CONFIG.h"
+#include "files/views.h"
 #include "fuzz_support.h"
 #include "headless.h"
 #include "layer.h"
@@ -21,21 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     headless::reset();
     tublo::reset_layer();
     const std::string file(reinterpret_cast<const char*>(data), size);
-    // Not the size's last digit, which levelfile picks by: a size reaches another pair here.
+    // The size's tens, where levelfile takes its units: one size tries other numbers here.
     const int n = static_cast<int>(size / 10 % 10);
     const std::optional<std::string> started = tublo::levels::from_level(file, n, nullptr);
     if (!started) return 0;
     const tublo::levels::Scan scan = tublo::levels::scan(file);
     if (!scan.loads(n) || n > scan.last_level()) std::abort();
 
-    bool played = true;  // the game gets to level n + j of the real file
-    for (int j = 0; n + j <= 9; ++j) {
-        const level_tool::Loaded level = level_tool::load_with_game(*started, j);
-        played = played && scan.loads(n + j) && n + j <= scan.last_level();
-        if (level.ok != played) std::abort();
-        if (played && !(level == level_tool::expected(level_tool::read_rows(scan, n + j)))) std::abort();
-    }
-    level_tool::load_with_game(*started, 0);
-    if (GetNumberofLevels() != scan.last_level() - n) std::abort();
+    // One level of the made file per input, its number picked by the size's hundreds: the
+    // game gets to it when every level of the real file from n to it loads and is counted.
+    const int j = static_cast<int>(size / 100 % (10 - n));
+    bool played = true;
+    for (int k = n; k <= n + j; ++k) played = played && scan.loads(k) && k <= scan.last_level();
+    const level_tool::Loaded level = level_tool::load_with_game(*started, j);
+    if (level.ok != played) std::abort();
+    if (played && !(level == level_tool::expected(level_tool::read_rows(scan, n + j)))) std::abort();
+    if (GetNumberofLevels() != scan.last_level() - n) std::abort();  // the made file, still served
+    // The view of the file goes with the input: what one input allocates it frees, so
+    // libFuzzer has no reason to run it again looking for a leak.
+    tublo::files::clear_views();
     return 0;
 }

@@ -8,17 +8,22 @@ namespace tublo::levels {
 
 Text text_of(std::string_view file) {
     Text text;
-    text.bytes.reserve(file.size());
-    text.raw.reserve(file.size());
-    for (size_t i = 0; i < file.size(); ++i) {
-        const char c = file[i];
-        if (c == '\x1a') {
-            text.cut = i;
-            break;
-        }
-        if (c == '\r') continue;
-        text.bytes += c;
-        text.raw.push_back(i);
+    size_t end = file.find('\x1a');
+    if (end != std::string_view::npos)
+        text.cut = end;
+    else
+        end = file.size();
+    text.bytes.reserve(end);
+    text.raw.reserve(end);
+    // The runs between carriage returns are copied whole, found by a library search rather
+    // than a test of each byte.
+    for (size_t from = 0; from < end;) {
+        const size_t cr = std::min(file.find('\r', from), end);
+        text.bytes.append(file.substr(from, cr - from));
+        const size_t first = text.raw.size();
+        text.raw.resize(first + (cr - from));
+        for (size_t i = from; i < cr; ++i) text.raw[first + (i - from)] = i;
+        from = cr + 1;
     }
     return text;
 }
@@ -60,7 +65,7 @@ Scan scan(std::string_view file) {
     Scan s;
     s.text = text_of(file);
     const std::string& bytes = s.text.bytes;
-    s.exclamations = static_cast<int>(std::count(bytes.begin(), bytes.end(), '!'));
+    for (size_t at = bytes.find('!'); at != std::string::npos; at = bytes.find('!', at + 1)) ++s.exclamations;
     for (size_t from = 0;;) {
         const size_t at = bytes.find('!', from);
         if (at == std::string::npos) break;
