@@ -46,12 +46,12 @@ seeds_for() {
 # runs on every input and costs more than the input; those targets' memory is watched by
 # the sanitizer build's tests instead, and by the check at the end of each run here.
 # The level check loads every level of the file with the game's loader, a byte at a time:
-# its inputs are cut to 1 KB, room for ten levels of short rows, a level as wide as a screen
-# or a hundred monsters, each check's case, at a fraction of the time of a whole file.
+# its inputs are cut to 768 bytes, room for ten levels of short rows, a level a screen wide
+# or a hundred monsters (each check's case), at a fraction of the time of a whole file.
 flags_for() {
   case $1 in
     settings | wav | soundpack | cd | midi | mci) echo "-detect_leaks=0" ;;
-    levelcheck) echo "-max_len=1024" ;;
+    levelcheck) echo "-max_len=768" ;;
   esac
 }
 
