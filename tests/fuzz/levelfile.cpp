@@ -4,7 +4,8 @@
 // it loads, and the grid, LevelLength, monsters and pickups it leaves. Aborts on any
 // difference. Each load walks the file from its start, so one number per input keeps the
 // run fast; the mutations' changing sizes reach every number (levelstart and levelcheck
-// hold the start option and the whole check).
+// hold the start option and the whole check). The seeds' replay in ordinary builds
+// (TUBLO_FUZZ_REPLAY) checks every number of each seed.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,17 @@
 #include "level_rows.h"
 #include "tublo.h"
 
+namespace {
+
+void check_level(const std::string& file, const tublo::levels::Scan& scan, int k) {
+    const level_tool::Loaded real = level_tool::load_with_game(file, k);
+    if (GetNumberofLevels() != scan.last_level()) std::abort();
+    if (real.ok != scan.loads(k)) std::abort();
+    if (real.ok && !(real == level_tool::expected(level_tool::read_rows(scan, k)))) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::scratch();
     headless::reset();
@@ -24,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);
     const tublo::levels::Scan scan = tublo::levels::scan(file);
 
-    const int k = static_cast<int>(size % 10);
-    const level_tool::Loaded real = level_tool::load_with_game(file, k);
-    if (GetNumberofLevels() != scan.last_level()) std::abort();
-    if (real.ok != scan.loads(k)) std::abort();
-    if (real.ok && !(real == level_tool::expected(level_tool::read_rows(scan, k)))) std::abort();
+#ifdef TUBLO_FUZZ_REPLAY
+    for (int k = 0; k <= 9; ++k) check_level(file, scan, k);
+#else
+    check_level(file, scan, static_cast<int>(size % 10));
+#endif
     // The view of the file goes with the input: what one input allocates it frees, so
     // libFuzzer has no reason to run it again looking for a leak.
     tublo::files::clear_views();
