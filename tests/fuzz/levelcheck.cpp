@@ -7,19 +7,11 @@
 #include <string>
 
 #include "check.h"
-#include "files/views.h"
-#include "fuzz_support.h"
-#include "headless.h"
-#include "layer.h"
+#include "level_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::scratch();
-    headless::reset();
-    tublo::reset_layer();
-    const std::string file(reinterpret_cast<const char*>(data), size);
+    const std::string file = fuzz::fresh_level_input(data, size);
     if (!level_tool::check_levels(file, false).disagreement.empty()) std::abort();
-    // The view of the file goes with the input: what one input allocates it frees, so
-    // libFuzzer has no reason to run it again looking for a leak.
-    tublo::files::clear_views();
+    fuzz::end_level_input();
     return 0;
 }

@@ -11,10 +11,7 @@
 #include <string>
 
 #include "CONFIG.h"
-#include "files/views.h"
-#include "fuzz_support.h"
-#include "headless.h"
-#include "layer.h"
+#include "level_input.h"
 #include "level_rows.h"
 #include "tublo.h"
 
@@ -30,10 +27,7 @@ void check_level(const std::string& file, const tublo::levels::Scan& scan, int k
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::scratch();
-    headless::reset();
-    tublo::reset_layer();
-    const std::string file(reinterpret_cast<const char*>(data), size);
+    const std::string file = fuzz::fresh_level_input(data, size);
     const tublo::levels::Scan scan = tublo::levels::scan(file);
 
 #ifdef TUBLO_FUZZ_REPLAY
@@ -41,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #else
     check_level(file, scan, static_cast<int>(size % 10));
 #endif
-    // The view of the file goes with the input: what one input allocates it frees, so
-    // libFuzzer has no reason to run it again looking for a leak.
-    tublo::files::clear_views();
+    fuzz::end_level_input();
     return 0;
 }

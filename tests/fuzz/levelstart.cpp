@@ -11,10 +11,7 @@
 #include <string>
 
 #include "CONFIG.h"
-#include "files/views.h"
-#include "fuzz_support.h"
-#include "headless.h"
-#include "layer.h"
+#include "level_input.h"
 #include "level_rows.h"
 #include "tublo.h"
 #include "win32/level_start.h"
@@ -41,10 +38,7 @@ void check_start(const std::string& file, int n, int j) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::scratch();
-    headless::reset();
-    tublo::reset_layer();
-    const std::string file(reinterpret_cast<const char*>(data), size);
+    const std::string file = fuzz::fresh_level_input(data, size);
 #ifdef TUBLO_FUZZ_REPLAY
     for (int n = 0; n <= 9; ++n)
         for (int j = 0; n + j <= 9; ++j) check_start(file, n, j);
@@ -54,8 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = static_cast<int>(size / 10 % 10);
     check_start(file, n, static_cast<int>(size / 100 % (10 - n)));
 #endif
-    // The view of the file goes with the input: what one input allocates it frees, so
-    // libFuzzer has no reason to run it again looking for a leak.
-    tublo::files::clear_views();
+    fuzz::end_level_input();
     return 0;
 }
